@@ -1,0 +1,10 @@
+#include "display/monitor_api.h"
+#include "display/display_sources.h"
+
+namespace kelvora
+{
+
+MonitorApiTable MonitorApi;
+DisplaySources PlatformDisplaySources;
+
+} // namespace kelvora
