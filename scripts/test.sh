@@ -1,0 +1,27 @@
+#!/bin/bash
+# Builds both targets and runs every test: the portable core's unit tests natively (ASan and
+# UBSan) and cross-built under Wine, bounded fuzz runs, and the end-to-end tests of the real
+# kelvora.exe under Wine in a headless X server against simulated monitors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/install-dependencies.sh
+
+for preset in linux mingw fuzz; do
+    echo "== build: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+done
+
+. scripts/wine-session.sh
+trap stop_session EXIT
+KELVORA_FORCE_XVFB=1 start_display
+install_simulator "$root/build/mingw/simulator/dxva2.dll"
+start_wineserver
+
+# One CTest run over the three builds, so that its summary is the last thing printed.
+mkdir -p build/all
+cat >build/all/CTestTestfile.cmake <<EOT
+subdirs("$root/build/linux" "$root/build/mingw" "$root/build/fuzz")
+EOT
+ctest --test-dir build/all --output-on-failure -j2 --timeout 900

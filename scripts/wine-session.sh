@@ -1,0 +1,42 @@
+# Sourced by the run and test commands: a headless X server (when none is set), the project's
+# Wine prefix with the simulated monitors installed, and a persistent Wine server. Wine's
+# background services must not start inside CTest, or they hold its output pipe open.
+
+. "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+
+KELVORA_XVFB_PID=
+
+start_display() { # [screen geometry...]
+    if [ -n "${DISPLAY:-}" ] && [ -z "${KELVORA_FORCE_XVFB:-}" ]; then return; fi
+    local screens=() number=0
+    for geometry in "${@:-1280x800x24}"; do
+        screens+=(-screen "$number" "$geometry")
+        number=$((number + 1))
+    done
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    # -displayfd picks a free display number instead of guessing one.
+    Xvfb -displayfd 3 -nolisten tcp "${screens[@]}" "${XVFB_EXTRA[@]}" 3>"$fifo" </dev/null >/dev/null 2>&1 &
+    KELVORA_XVFB_PID=$!
+    local display
+    read -r display <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":$display"
+}
+
+install_simulator() { # dxva2.dll of the build
+    local dll=$1
+    "$KELVORA_ROOT/scripts/wine-prefix.sh"
+    cp "$dll" "$WINEPREFIX/drive_c/windows/system32/dxva2.dll"
+}
+
+start_wineserver() {
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+stop_session() {
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    if [ -n "$KELVORA_XVFB_PID" ]; then kill "$KELVORA_XVFB_PID" 2>/dev/null || true; fi
+}

@@ -1,0 +1,95 @@
+#include "kelvora_process.h"
+
+#include <cstdlib>
+#include <thread>
+
+namespace kelvora::e2e
+{
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::wstring WindowsPath(const std::string& linuxPath)
+{
+    std::wstring path = linuxPath.starts_with('/') ? L"Z:" : L"";
+    for (char c : linuxPath)
+        path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return path;
+}
+
+KelvoraProcess::KelvoraProcess(const std::vector<std::wstring>& parameters)
+{
+    const std::wstring exe = WindowsPath(EnvironmentValue("KELVORA_EXE"));
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    for (const auto& parameter : parameters)
+        commandLine += L" " + parameter;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &info))
+    {
+        ::CloseHandle(info.hThread);
+        process_ = info.hProcess;
+    }
+}
+
+KelvoraProcess::~KelvoraProcess()
+{
+    if (!process_)
+        return;
+    if (!WaitForExit(0ms))
+    {
+        ::TerminateProcess(process_, 1);
+        ::WaitForSingleObject(process_, 10000);
+    }
+    ::CloseHandle(process_);
+}
+
+bool KelvoraProcess::WaitForExit(std::chrono::milliseconds timeout)
+{
+    return process_ &&
+           ::WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+DWORD KelvoraProcess::ExitCode() const
+{
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process_, &code);
+    return code;
+}
+
+bool KelvoraProcess::EndSession()
+{
+    HWND panel = WaitForPanel();
+    DWORD_PTR answer = 0;
+    if (!panel || !::SendMessageTimeoutW(panel, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000,
+                                         &answer))
+        return false;
+    return answer == TRUE && WaitForExit();
+}
+
+HWND WaitForPanel(std::chrono::milliseconds timeout)
+{
+    HWND panel = nullptr;
+    WaitUntil([&] { return (panel = ::FindWindowW(L"KelvoraPanel", nullptr)) != nullptr; },
+              timeout);
+    return panel;
+}
+
+} // namespace kelvora::e2e
