@@ -1,0 +1,35 @@
+#pragma once
+
+// A profile is the whole list of monitor records as a JSON file: an array with one object of 24
+// members per record. The text is produced and read here; the file access is a thin layer.
+
+#include "model/monitor_controls.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvora
+{
+
+// Replaces the file at path with the list's profile text; true when the whole text was written.
+// An existing file is replaced only by a completely written one.
+bool SaveProfile(const MonitorControlsList& list, const std::u16string& path);
+
+// Replaces the list with the file's records; false, with the list untouched, when the file
+// cannot be opened or is not valid JSON.
+bool LoadProfile(MonitorControlsList& list, const std::u16string& path);
+
+// The exact bytes a save writes.
+std::string ProfileText(const MonitorControlsList& list);
+
+// The load rules on the bytes of a file; the list is untouched on failure.
+bool ParseProfile(std::string_view bytes, MonitorControlsList& list);
+
+inline constexpr std::size_t ProfileMemberCount = 24;
+
+// Member names in the order the writer emits them in every object.
+const std::array<std::string_view, ProfileMemberCount>& ProfileMemberOrder();
+
+} // namespace kelvora

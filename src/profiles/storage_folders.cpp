@@ -1,0 +1,148 @@
+#include "profiles/storage_folders.h"
+
+#include "model/monitor_controls.h"
+#include "profiles/path_text.h"
+#include "profiles/profile_file.h"
+#include "profiles/profiles_platform.h"
+
+namespace kelvora
+{
+
+std::u16string UserProfileFolder;
+std::u16string CommonProfileFolder;
+
+namespace
+{
+
+constexpr std::u16string_view StorageFolderName = u"Kelvora";
+constexpr std::u16string_view ProfileExtension = u".kvpf";
+constexpr std::u16string_view ProfilePattern = u"*.kvpf";
+constexpr std::u16string_view FirstRunMarkerName = u"HelpShown";
+
+std::u16string WithoutTrailing(std::u16string text, std::u16string_view characters)
+{
+    const auto last = text.find_last_not_of(characters);
+    text.erase(last == std::u16string::npos ? 0 : last + 1);
+    return text;
+}
+
+// Without a base the folder is off: joining would put it at the root of the current drive.
+std::u16string StorageFolder(int csidl, const std::u16string& fallbackVariable)
+{
+    std::u16string base = GetSpecialFolder(csidl);
+    if (base.empty())
+        base =
+            WithoutTrailing(TrimSpaces(platform::EnvironmentVariable(fallbackVariable)), u" \\/");
+    return base.empty() ? std::u16string() : JoinPath(base, StorageFolderName);
+}
+
+std::u16string FileInFolder(const std::u16string& folder, std::u16string_view name)
+{
+    return folder.empty() ? std::u16string() : JoinPath(folder, name);
+}
+
+// The name up to its last ".", unless a space follows that ".", the "." ends the name, or it is
+// the name's only "." and stands first.
+std::u16string WithoutExtension(const std::u16string& name)
+{
+    const auto dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot == 0 || dot + 1 == name.size() ||
+        name.find(u' ', dot) != std::u16string::npos)
+        return name;
+    return name.substr(0, dot);
+}
+
+} // namespace
+
+std::u16string GetSpecialFolder(int csidl)
+{
+    return TrimSpaces(platform::SpecialFolderPath(csidl));
+}
+
+void ResolveProfileFolders()
+{
+    UserProfileFolder = StorageFolder(CsidlAppData, u"APPDATA");
+    CommonProfileFolder = StorageFolder(CsidlCommonAppData, u"ProgramData");
+}
+
+void CreateProfileFolders()
+{
+    for (const std::u16string* folder : {&UserProfileFolder, &CommonProfileFolder})
+    {
+        if (!folder->empty() && platform::KindOfPath(*folder) == platform::PathKind::Nothing)
+            platform::CreateFolder(WithoutTrailing(*folder, u" \\/"));
+    }
+}
+
+bool TouchFile(const std::u16string& path)
+{
+    const std::u16string expanded = platform::ExpandEnvironment(path);
+    if (platform::KindOfPath(expanded) != platform::PathKind::File)
+    {
+        std::u16string parent;
+        for (std::size_t i = expanded.size(); i-- > 0;)
+        {
+            if (IsPathSeparator(expanded[i]))
+            {
+                parent = expanded.substr(0, i + 1);
+                break;
+            }
+        }
+        if (platform::KindOfPath(parent) != platform::PathKind::Folder)
+            platform::CreateFolderTree(parent);
+        if (!platform::CreateEmptyFile(expanded))
+            return false;
+    }
+    return platform::SetLastWriteTimeToNow(expanded);
+}
+
+bool FileExists(const std::u16string& path)
+{
+    return platform::KindOfPath(path) == platform::PathKind::File;
+}
+
+std::u16string FirstRunMarkerPath()
+{
+    return FileInFolder(UserProfileFolder, FirstRunMarkerName);
+}
+
+std::vector<ProfileItem> ListProfiles()
+{
+    std::vector<ProfileItem> items;
+    std::int64_t id = FirstProfileItem - 1;
+    for (const std::u16string* folder : {&UserProfileFolder, &CommonProfileFolder})
+    {
+        if (folder->empty())
+            continue;
+        std::u16string pattern = *folder;
+        if (pattern.back() != PathSeparator)
+            pattern += PathSeparator;
+        pattern += ProfilePattern;
+        for (const platform::FolderEntry& entry : platform::FindEntries(pattern))
+        {
+            if (!entry.IsFolder)
+                items.push_back({++id, WithoutExtension(entry.Name)});
+        }
+    }
+    return items;
+}
+
+bool LoadProfileByName(const std::u16string& text)
+{
+    const std::u16string fileName = text + std::u16string(ProfileExtension);
+    bool loaded = false;
+    for (const std::u16string* folder : {&CommonProfileFolder, &UserProfileFolder})
+    {
+        loaded = LoadProfile(MonitorSettings, FileInFolder(*folder, fileName));
+        if (loaded)
+            break;
+    }
+    return loaded;
+}
+
+std::u16string ProfileSavePath(const std::u16string& name)
+{
+    return FileInFolder(UserProfileFolder, TrimSpaces(name) + std::u16string(ProfileExtension));
+}
+
+} // namespace kelvora
