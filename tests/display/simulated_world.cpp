@@ -1,0 +1,69 @@
+#include "simulated_world.h"
+
+namespace kelvora
+{
+
+void SimulatedWorld::SetUp()
+{
+    ForgetDiscovery();
+}
+
+void SimulatedWorld::TearDown()
+{
+    ForgetDiscovery();
+    MonitorApi = MonitorApiTable{};
+    PlatformDisplaySources = DisplaySources{};
+}
+
+::testing::AssertionResult SimulatedWorld::Load(std::string_view scenario)
+{
+    std::string error;
+    if (!simulator::LoadScenario(scenario, "scenario", error))
+        return ::testing::AssertionFailure() << error;
+    MonitorApi = simulator::Api();
+    PlatformDisplaySources = simulator::Sources();
+    return ::testing::AssertionSuccess();
+}
+
+std::string DescribeCall(const simulator::CallRecord& call)
+{
+    std::string text = std::to_string(call.Monitor) + " " + call.Function;
+    for (std::size_t i = 0; i < call.Arguments.size(); ++i)
+        text += (i == 0 ? " " : ",") + std::to_string(call.Arguments[i]);
+    return text;
+}
+
+std::vector<std::string> Calls()
+{
+    std::vector<std::string> calls;
+    for (const auto& call : simulator::CallLog())
+        calls.push_back(DescribeCall(call));
+    return calls;
+}
+
+std::vector<std::string> CallsOf(std::string_view function)
+{
+    std::vector<std::string> calls;
+    for (const auto& call : simulator::CallLog())
+    {
+        if (call.Function == function)
+            calls.push_back(DescribeCall(call));
+    }
+    return calls;
+}
+
+int ScenarioMonitorOf(MonitorHandle handle)
+{
+    ColorTemperatureCode code = 0;
+    (void)simulator::GetMonitorColorTemperature(handle, &code); // only its log record matters
+    return simulator::CallLog().back().Monitor;
+}
+
+void ForgetDiscovery()
+{
+    PhysicalMonitors.clear();
+    DisplayDevices.clear();
+    DisplayMonitors.clear();
+}
+
+} // namespace kelvora
