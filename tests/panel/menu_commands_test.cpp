@@ -1,0 +1,291 @@
+#include "panel/menu_commands.h"
+
+#include "panel_fixture.h"
+#include "profiles/profile_file.h"
+#include "profiles/storage_folders.h"
+
+#include <filesystem>
+#include <random>
+
+namespace kelvora
+{
+namespace
+{
+
+using enum Control;
+using test::Index;
+namespace fs = std::filesystem;
+
+std::vector<MenuEntry> FixedFileEntries()
+{
+    return {{MenuSave, u"Save...", false},
+            {MenuBrowseStorage, u"Browse Storage", false},
+            {0, u"", true},
+            {MenuQuit, u"Quit", false},
+            {0, u"", true}};
+}
+
+bool SameEntries(const std::vector<MenuEntry>& a, const std::vector<MenuEntry>& b)
+{
+    return std::ranges::equal(a, b, [](const MenuEntry& x, const MenuEntry& y) {
+        return x.Separator == y.Separator && (x.Separator || (x.Id == y.Id && x.Text == y.Text));
+    });
+}
+
+class MenuCommandsTest : public test::PanelTest
+{
+  protected:
+    fs::path root;
+
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        root =
+            fs::temp_directory_path() / ("kelvora-panel-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "user");
+        fs::create_directories(root / "common");
+        UserProfileFolder = (root / "user").u16string();
+        CommonProfileFolder = (root / "common").u16string();
+    }
+
+    void TearDown() override
+    {
+        UserProfileFolder.clear();
+        CommonProfileFolder.clear();
+        fs::remove_all(root);
+        PanelTest::TearDown();
+    }
+
+    static std::u16string InFolder(const std::u16string& folder, std::u16string_view name)
+    {
+        return folder + u"\\" + std::u16string(name) + u".kvpf";
+    }
+
+    fs::path FileOf(const char* folder, const std::string& name) const
+    {
+        return root / folder / (name + ".kvpf");
+    }
+
+    const std::vector<MenuEntry>& FileMenu() const { return view.Menus.at(0).Entries; }
+};
+
+TEST_F(MenuCommandsTest, MenuListsFixedItemsThenUserThenCommonProfiles)
+{
+    struct Case
+    {
+        std::vector<std::u16string> user, common;
+        std::vector<MenuEntry> profiles;
+    } const cases[] = {
+        {{}, {}, {}},
+        {{u"evening"}, {u"shared"}, {{1001, u"evening", false}, {1002, u"shared", false}}},
+        {{}, {u"shared"}, {{1001, u"shared", false}}},
+        {{u"both"}, {u"both"}, {{1001, u"both", false}, {1002, u"both", false}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.profiles.size());
+        fs::remove_all(root / "user");
+        fs::remove_all(root / "common");
+        fs::create_directories(root / "user");
+        fs::create_directories(root / "common");
+        for (const auto& name : c.user)
+        {
+            ASSERT_TRUE(SaveProfile({}, InFolder(UserProfileFolder, name)));
+        }
+        for (const auto& name : c.common)
+        {
+            ASSERT_TRUE(SaveProfile({}, InFolder(CommonProfileFolder, name)));
+        }
+
+        BuildMenu(view);
+
+        ASSERT_EQ(view.Menus.size(), 2u);
+        EXPECT_EQ(view.Menus[0].Title, u"File");
+        std::vector<MenuEntry> expected = FixedFileEntries();
+        expected.insert(expected.end(), c.profiles.begin(), c.profiles.end());
+        EXPECT_TRUE(SameEntries(FileMenu(), expected));
+        EXPECT_EQ(view.Menus[1].Title, u"Help");
+        EXPECT_TRUE(SameEntries(view.Menus[1].Entries,
+                                {{MenuHelp, u"Help...", false}, {MenuAbout, u"About", false}}));
+    }
+}
+
+TEST_F(MenuCommandsTest, SaveTrimsSpacesAndSkipsEmptyAnswers)
+{
+    struct Case
+    {
+        std::u16string answer;
+        std::string saved; // empty: nothing saved
+        bool existing;
+    } const cases[] = {
+        {u"  afternoon  ", "afternoon", false},
+        {u"night", "night", true},
+        {u"", "", false},
+        {u"    ", "", false},
+    };
+    LoadWorld(test::TwoMonitors);
+    MonitorSettings[1].Brightness = 12; // set on the panel, not read back: saved as it stands
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(test::Utf8(c.answer));
+        fs::remove_all(root / "user");
+        fs::create_directories(root / "user");
+        if (c.existing)
+        {
+            ASSERT_TRUE(SaveProfile({}, InFolder(UserProfileFolder, u"night")));
+        }
+        BuildMenu(view);
+        const int builds = view.MenuBuilds;
+        view.TextAnswer = c.answer;
+        ClearLogs();
+
+        HandleMenuItem(view, MenuSave);
+
+        EXPECT_EQ(view.Asked,
+                  (std::vector<std::u16string>{
+                      u"Name", u"Name of current monitor settings (ie 'afternoon')", u""}));
+        EXPECT_TRUE(simulator::CallLog().empty()) << "no pass before saving";
+        if (c.saved.empty())
+        {
+            EXPECT_TRUE(fs::is_empty(root / "user"));
+            EXPECT_EQ(view.MenuBuilds, builds);
+            continue;
+        }
+        MonitorControlsList written;
+        ASSERT_TRUE(LoadProfile(
+            written, InFolder(UserProfileFolder, std::u16string(c.saved.begin(), c.saved.end()))));
+        EXPECT_EQ(written, MonitorSettings);
+        EXPECT_EQ(view.MenuBuilds, builds + 1);
+        std::vector<MenuEntry> expected = FixedFileEntries();
+        expected.push_back({1001, std::u16string(c.saved.begin(), c.saved.end()), false});
+        EXPECT_TRUE(SameEntries(FileMenu(), expected));
+    }
+}
+
+TEST_F(MenuCommandsTest, BrowseStorageStartsExplorerOnTheQuotedUserFolder)
+{
+    UserProfileFolder = u"C:\\Users\\Ann Lee\\AppData\\Roaming\\Kelvora";
+    HandleMenuItem(view, MenuBrowseStorage);
+    ASSERT_EQ(view.StartedPrograms.size(), 1u);
+    EXPECT_EQ(view.StartedPrograms[0].first, u"explorer.exe");
+    EXPECT_EQ(view.StartedPrograms[0].second, u"\"C:\\Users\\Ann Lee\\AppData\\Roaming\\Kelvora\"");
+    EXPECT_EQ(QuitRequested, 0);
+}
+
+TEST_F(MenuCommandsTest, QuitOnlyRequestsTheEndOfTheLoop)
+{
+    LoadWorld(test::TwoMonitors);
+    HandleMenuItem(view, MenuQuit);
+    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(view.MenuBuilds, 0);
+}
+
+TEST_F(MenuCommandsTest, HelpOpensOnlyANonEmptyDocumentBesideTheProgram)
+{
+    const std::u16string document = view.Folder + u"KelvoraReadme.html";
+    struct Case
+    {
+        std::int64_t size; // -1: missing
+        bool opened;
+    } const cases[] = {{-1, false}, {0, false}, {1, true}, {52000, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        view.Files.clear();
+        if (c.size >= 0)
+            view.Files[document] = c.size;
+        view.OpenedDocuments.clear();
+
+        HandleMenuItem(view, MenuHelp);
+
+        EXPECT_EQ(view.OpenedDocuments,
+                  c.opened ? std::vector<std::u16string>{document} : std::vector<std::u16string>{});
+    }
+}
+
+TEST_F(MenuCommandsTest, AboutEndsWithTheVersionAfterABlankLine)
+{
+    HandleMenuItem(view, MenuAbout);
+    EXPECT_EQ(view.InformationTitle, u"Kelvora");
+    const std::u16string_view text = view.InformationText;
+    ASSERT_TRUE(text.ends_with(u"\n\nv1.1.4"));
+    EXPECT_GT(text.size(), std::u16string_view(u"\n\nv1.1.4").size()) << "a line above it";
+}
+
+TEST_F(MenuCommandsTest, ProfileItemAppliesTheCommonFolderFileFirst)
+{
+    LoadWorld(test::TwoMonitors);
+    MonitorControlsList profile = MonitorSettings;
+    profile.push_back(Absent(3));
+    profile[0].Brightness = 20;
+    profile[0].Reset = 1; // a saved reset must not wipe what is applied
+    ASSERT_TRUE(SaveProfile(profile, InFolder(CommonProfileFolder, u"day")));
+    profile[0].Brightness = 80;
+    ASSERT_TRUE(SaveProfile(profile, InFolder(UserProfileFolder, u"day")));
+    BuildMenu(view);
+    ASSERT_EQ(view.MenuItemText(1001), u"day"); // the user folder's listing
+    ASSERT_EQ(view.MenuItemText(1002), u"day");
+    const int builds = view.MenuBuilds;
+    Select(MonitorSelector, 0);
+
+    struct Step
+    {
+        const char* removeFirst; // folder whose file is deleted before the choice
+        std::int64_t item;
+        int brightness; // -1: nothing applied
+        std::u16string_view shown;
+    } const steps[] = {
+        {nullptr, 1001, 20, u"20"},
+        {"common", 1002, 80, u"80"},
+        {"user", 1001, -1, u""},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.item);
+        if (step.removeFirst)
+            fs::remove(FileOf(step.removeFirst, "day"));
+        simulator::Monitor(0).Current.Brightness = 50;
+        const MonitorControlsList before = MonitorSettings;
+        now += 1;
+        ClearLogs();
+
+        HandleMenuItem(view, step.item);
+
+        if (step.brightness < 0)
+        {
+            EXPECT_EQ(MonitorSettings, before);
+            EXPECT_TRUE(simulator::CallLog().empty());
+            EXPECT_TRUE(view.ControlChanges().empty());
+            continue;
+        }
+        EXPECT_EQ(simulator::Monitor(0).Current.Brightness, static_cast<Dword>(step.brightness));
+        const auto writes = WritesOn(0);
+        EXPECT_EQ(std::ranges::find(writes, "RestoreMonitorFactoryDefaults"), writes.end());
+        ASSERT_EQ(MonitorSettings.size(), 3u);
+        EXPECT_EQ(MonitorSettings[2].PendingSet, FlagAll) << "kept for the absent monitor";
+        // The forced refresh shows the monitor as read back; the selector stays as it was.
+        EXPECT_EQ(LastRefreshTime, now);
+        EXPECT_EQ(view.Texts[Index(BrightnessValue)], step.shown);
+        EXPECT_EQ(std::ranges::count_if(
+                      events, [](const std::string& e) { return e.starts_with("ClearItems"); }),
+                  0);
+    }
+    EXPECT_EQ(view.MenuBuilds, builds);
+}
+
+TEST_F(MenuCommandsTest, OtherIdentifiersDoNothing)
+{
+    LoadWorld(test::TwoMonitors);
+    for (std::int64_t item : {3, 5, 7, 1000, -1})
+        HandleMenuItem(view, item);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_TRUE(view.StartedPrograms.empty());
+    EXPECT_TRUE(view.InformationTitle.empty());
+    EXPECT_TRUE(view.Asked.empty());
+    EXPECT_EQ(view.MenuBuilds, 0);
+}
+
+} // namespace
+} // namespace kelvora
