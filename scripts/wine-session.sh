@@ -6,7 +6,7 @@
 
 KELVORA_XVFB_PID=
 
-start_display() { # [screen geometry...]
+start_display() { # [screen geometry...]; XVFB_EXTRA: an array of further Xvfb options
     if [ -n "${DISPLAY:-}" ] && [ -z "${KELVORA_FORCE_XVFB:-}" ]; then return; fi
     local screens=() number=0
     for geometry in "${@:-1280x800x24}"; do

@@ -13,6 +13,12 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
         std::this_thread::sleep_for(20ms);
     }
     return true;
@@ -32,9 +38,11 @@ std::wstring WindowsPath(const std::string& linuxPath)
     return path;
 }
 
-KelvoraProcess::KelvoraProcess(const std::vector<std::wstring>& parameters)
+KelvoraProcess::KelvoraProcess(const std::vector<std::wstring>& parameters,
+                               const std::wstring& executable)
 {
-    const std::wstring exe = WindowsPath(EnvironmentValue("KELVORA_EXE"));
+    const std::wstring exe =
+        executable.empty() ? WindowsPath(EnvironmentValue("KELVORA_EXE")) : executable;
     std::wstring commandLine = L"\"" + exe + L"\"";
     for (const auto& parameter : parameters)
         commandLine += L" " + parameter;
@@ -46,6 +54,7 @@ KelvoraProcess::KelvoraProcess(const std::vector<std::wstring>& parameters)
     {
         ::CloseHandle(info.hThread);
         process_ = info.hProcess;
+        id_ = info.dwProcessId;
     }
 }
 
@@ -61,7 +70,7 @@ KelvoraProcess::~KelvoraProcess()
     ::CloseHandle(process_);
 }
 
-bool KelvoraProcess::WaitForExit(std::chrono::milliseconds timeout)
+bool KelvoraProcess::WaitForExit(std::chrono::milliseconds timeout) const
 {
     return process_ &&
            ::WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
@@ -76,19 +85,29 @@ DWORD KelvoraProcess::ExitCode() const
 
 bool KelvoraProcess::EndSession()
 {
-    HWND panel = WaitForPanel();
+    HWND panel = WaitForPanel(id_);
     DWORD_PTR answer = 0;
-    if (!panel || !::SendMessageTimeoutW(panel, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000,
-                                         &answer))
+    if (!panel ||
+        !::SendMessageTimeoutW(panel, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer))
         return false;
     return answer == TRUE && WaitForExit();
 }
 
-HWND WaitForPanel(std::chrono::milliseconds timeout)
+HWND WaitForPanel(DWORD processId, std::chrono::milliseconds timeout)
 {
+    const auto find = [processId] {
+        for (HWND window = ::FindWindowExW(nullptr, nullptr, L"KelvoraPanel", nullptr); window;
+             window = ::FindWindowExW(nullptr, window, L"KelvoraPanel", nullptr))
+        {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (processId == 0 || owner == processId)
+                return window;
+        }
+        return HWND{};
+    };
     HWND panel = nullptr;
-    WaitUntil([&] { return (panel = ::FindWindowW(L"KelvoraPanel", nullptr)) != nullptr; },
-              timeout);
+    WaitUntil([&] { return (panel = find()) != nullptr; }, timeout);
     return panel;
 }
 

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 // never for a fixed time.
 inline constexpr std::chrono::milliseconds DefaultTimeout = 60s;
 
-// Polls until the condition holds; false on time-out.
+// Polls until the condition holds; false on time-out. Keeps the test thread's own windows
+// answering meanwhile.
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = DefaultTimeout);
 
@@ -29,23 +30,28 @@ std::string EnvironmentValue(const char* name);
 class KelvoraProcess
 {
   public:
-    explicit KelvoraProcess(const std::vector<std::wstring>& parameters = {});
+    // The built kelvora.exe, or another copy of it.
+    explicit KelvoraProcess(const std::vector<std::wstring>& parameters = {},
+                            const std::wstring& executable = {});
     ~KelvoraProcess();
     KelvoraProcess(const KelvoraProcess&) = delete;
     KelvoraProcess& operator=(const KelvoraProcess&) = delete;
 
     bool Started() const { return process_ != nullptr; }
+    DWORD Id() const { return id_; }
+    bool Running() const { return process_ && !WaitForExit(0ms); }
     // True once the process has ended within the time-out; the exit code then is ExitCode().
-    bool WaitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
+    bool WaitForExit(std::chrono::milliseconds timeout = DefaultTimeout) const;
     DWORD ExitCode() const;
     // Ends the process the way Windows ends a log-on, and waits for it.
     bool EndSession();
 
   private:
     HANDLE process_ = nullptr;
+    DWORD id_ = 0;
 };
 
-// The panel window of the running instance, once it exists.
-HWND WaitForPanel(std::chrono::milliseconds timeout = DefaultTimeout);
+// The panel window of the given process (of any process for 0), once it exists.
+HWND WaitForPanel(DWORD processId = 0, std::chrono::milliseconds timeout = DefaultTimeout);
 
 } // namespace kelvora::e2e

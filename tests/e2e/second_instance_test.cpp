@@ -1,6 +1,6 @@
-#include "kelvora_process.h"
+#include "running_instance.h"
 
-#include <gtest/gtest.h>
+#include <filesystem>
 
 namespace kelvora::e2e
 {
@@ -9,18 +9,32 @@ namespace
 
 TEST(SingleInstance, SecondInstanceExitsAtOnceAndTheFirstEndsCleanly)
 {
-    KelvoraProcess first;
-    ASSERT_TRUE(first.Started());
-    ASSERT_NE(WaitForPanel(), nullptr) << "the first instance never created its panel";
+    ClearStorage();
+    RunningInstance first("single-instance", "three_monitors.txt");
+    ASSERT_TRUE(first.Ready());
 
     KelvoraProcess second;
     ASSERT_TRUE(second.Started());
     ASSERT_TRUE(second.WaitForExit(30s)) << "a second instance kept running";
     EXPECT_EQ(second.ExitCode(), 0u);
-    EXPECT_FALSE(first.WaitForExit(0ms)) << "the first instance ended with the second";
+    EXPECT_TRUE(first.Process.Running()) << "the first instance ended with the second";
+    // The first instance was not signalled: it did nothing on its own.
+    ASSERT_TRUE(first.Settle());
+    EXPECT_FALSE(first.Panel.Visible());
 
-    ASSERT_TRUE(first.EndSession());
-    EXPECT_EQ(first.ExitCode(), 0u);
+    ASSERT_TRUE(first.Process.EndSession());
+    EXPECT_EQ(first.Process.ExitCode(), 0u);
+}
+
+TEST(SingleInstance, SaveWithoutARunningInstanceSavesAndStaysResident)
+{
+    ClearStorage();
+    RunningInstance instance("save-resident", "three_monitors.txt", {L"/save", L"evening"});
+    ASSERT_TRUE(instance.Ready()) << "the instance that saved did not stay resident";
+    const auto records = ReadProfile(UserStorage() / "evening.kvpf");
+    ASSERT_TRUE(records.has_value());
+    EXPECT_EQ(records->size(), 3u);
+    EXPECT_FALSE(instance.Panel.Visible());
 }
 
 } // namespace

@@ -1,0 +1,227 @@
+// The File and Help menus: saving through the name dialog, applying a listed profile, About.
+
+#include "running_instance.h"
+
+#include <filesystem>
+
+namespace kelvora::e2e
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using Writes = std::vector<std::string>;
+
+std::vector<fs::path> StoredFiles()
+{
+    std::vector<fs::path> files;
+    for (const auto& folder : {UserStorage(), CommonStorage()})
+        for (const auto& entry : fs::directory_iterator(folder))
+            files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The saved record of a monitor device, or nothing.
+const ProfileRecord* RecordOf(const std::vector<ProfileRecord>& records,
+                              const MonitorDevice& device)
+{
+    // The reader keeps strings in quotes, unescaped.
+    const std::string wanted = "\"" + Narrow(device.Device) + "\"";
+    for (const auto& record : records)
+        if (record.contains("Device") && record.at("Device") == wanted)
+            return &record;
+    return nullptr;
+}
+
+class SaveMenu : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        ClearStorage();
+        instance = std::make_unique<RunningInstance>("save-menu", "three_monitors.txt");
+    }
+    static void TearDownTestSuite() { instance.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(HasThreeDisplays());
+        ASSERT_TRUE(instance->Ready());
+    }
+    static const PanelDriver& Panel() { return instance->Panel; }
+
+    // Save... answered with the given text, OK or cancelled.
+    static ::testing::AssertionResult AnswerNameDialog(const std::wstring& text, bool ok)
+    {
+        Panel().ChooseMenuItem(MenuSave);
+        HWND dialog = nullptr;
+        if (!WaitUntil([&] {
+                return (dialog = FindProcessWindow(Panel().ProcessId(), L"Name")) != nullptr;
+            }))
+            return ::testing::AssertionFailure() << "no dialog titled \"Name\"";
+        const std::wstring prompt = DialogText(dialog);
+        if (prompt != L"Name of current monitor settings (ie 'afternoon')")
+            return ::testing::AssertionFailure() << "the prompt reads \"" << prompt << "\"";
+        HWND edit = FindChild(dialog, L"Edit");
+        if (!edit)
+            return ::testing::AssertionFailure() << "the dialog has no edit field";
+        if (!WindowText(edit).empty())
+            return ::testing::AssertionFailure() << "the edit field is not empty at first";
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                              SMTO_NORMAL, 10000, &ignored);
+        if (ok ? !ClickDialogButton(dialog, L"OK") : !::PostMessageW(dialog, WM_CLOSE, 0, 0))
+            return ::testing::AssertionFailure() << "the dialog has no OK button";
+        if (!WaitUntil([&] { return !::IsWindow(dialog); }))
+            return ::testing::AssertionFailure() << "the dialog stayed open";
+        return instance->Settle();
+    }
+
+    static inline std::unique_ptr<RunningInstance> instance;
+};
+
+TEST_F(SaveMenu, SaveWritesTheSettingsUnderTheTrimmedNameAndListsTheProfile)
+{
+    const auto devices = MonitorDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    // One change first, so that the profile holds what the monitors have now.
+    Panel().MoveSlider(BrightnessSlider, 35);
+    ASSERT_TRUE(WaitUntil([] { return Panel().Text(BrightnessValue) == L"35"; }));
+
+    ASSERT_TRUE(AnswerNameDialog(L"  evening  ", true));
+    const fs::path file = UserStorage() / "evening.kvpf";
+    ASSERT_TRUE(fs::exists(file)) << "no profile written under the trimmed name";
+    const auto records = ReadProfile(file);
+    ASSERT_TRUE(records.has_value()) << "the profile is not the program's JSON";
+    ASSERT_EQ(records->size(), 3u);
+    for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
+    {
+        SCOPED_TRACE(monitor);
+        const ProfileRecord* saved = RecordOf(*records, devices[monitor]);
+        ASSERT_NE(saved, nullptr);
+        auto expected = ScenarioRecord(monitor);
+        expected["DevicePath"] = "\"" + Narrow(devices[monitor].DevicePath) + "\"";
+        // Start-up selects the first monitor; only it took the move.
+        if (monitor == 0)
+            expected["Brightness"] = "35";
+        EXPECT_TRUE(RecordHas(*saved, expected));
+    }
+
+    // The File menu now lists it as its only profile: choosing that item applies it again.
+    Panel().MoveSlider(BrightnessSlider, 90);
+    ASSERT_TRUE(WaitUntil([] { return Panel().Text(BrightnessValue) == L"90"; }));
+    const auto mark = instance->World.Mark();
+    Panel().ChooseMenuItem(FirstProfileItem);
+    EXPECT_TRUE(WaitUntil([] { return Panel().Text(BrightnessValue) == L"35"; }));
+    const auto calls = instance->World.CallsSince(mark);
+    EXPECT_TRUE(HasCall(calls, "SetMonitorBrightness", 0)) << Describe(calls);
+    const auto state = instance->World.Current(0);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->Brightness, 70) << "35 % of 0..200";
+}
+
+TEST_F(SaveMenu, ACancelledOrBlankNameSavesNothing)
+{
+    const auto before = StoredFiles();
+    const struct
+    {
+        const char* Name;
+        std::wstring Text;
+        bool Ok;
+    } cases[] = {
+        {"cancelled", L"morning", false},
+        {"only spaces", L"   ", true},
+        {"empty", L"", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(AnswerNameDialog(c.Text, c.Ok));
+        EXPECT_EQ(StoredFiles(), before);
+    }
+}
+
+TEST_F(SaveMenu, AboutShowsTheVersion)
+{
+    Panel().ChooseMenuItem(MenuAbout);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        return (box = FindProcessWindow(Panel().ProcessId(), L"Kelvora", L"#32770")) != nullptr;
+    }));
+    const std::wstring text = DialogText(box);
+    EXPECT_TRUE(text.ends_with(L"\n\nv1.1.4") || text.ends_with(L"\r\n\r\nv1.1.4")) << text;
+    ASSERT_TRUE(ClickDialogButton(box, L"OK"));
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+    EXPECT_TRUE(instance->Settle());
+}
+
+class ProfileMenu : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        ClearStorage();
+        const auto devices = MonitorDevices();
+        if (devices.empty())
+            return;
+        // A profile for the first monitor only, listed when the program starts.
+        auto morning = ProfileFor(devices[0], 1);
+        morning["MaxBrightness"] = "200";
+        morning["Brightness"] = "10";
+        morning["Contrast"] = "20";
+        morning["Temperature"] = "5";
+        morning["Volume"] = "35";
+        morning["Input"] = "16";
+        WriteFile(UserStorage() / "morning.kvpf", ProfileText({morning}));
+        instance = std::make_unique<RunningInstance>("profile-menu", "three_monitors.txt");
+    }
+    static void TearDownTestSuite() { instance.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(HasThreeDisplays());
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(instance->Ready());
+    }
+    static inline std::unique_ptr<RunningInstance> instance;
+};
+
+TEST_F(ProfileMenu, ChoosingAProfileWritesItsValuesAndShowsThem)
+{
+    const auto& panel = instance->Panel;
+    const auto mark = instance->World.Mark();
+    panel.ChooseMenuItem(FirstProfileItem);
+    // The refresh that follows reads the monitor back.
+    EXPECT_TRUE(WaitUntil([&] {
+        return panel.Text(BrightnessValue) == L"10" && panel.Text(VolumeValue) == L"35";
+    })) << Describe(instance->World.CallsSince(mark));
+    ASSERT_TRUE(instance->Settle());
+    EXPECT_EQ(panel.Text(TemperatureValue), L"8200K");
+    EXPECT_EQ(panel.SelectedIndex(InputSelector), 1);
+
+    const auto calls = BeforeDiscovery(instance->World.CallsSince(mark), 0);
+    auto writes = WritesOf(calls, 0);
+    ASSERT_GE(writes.size(), 5u) << Describe(calls);
+    writes.resize(5);
+    EXPECT_EQ(writes,
+              (Writes{"SetMonitorColorTemperature 5", "SetMonitorBrightness 20",
+                      "SetMonitorContrast 20", "SetVCPFeature 98,35", "SetVCPFeature 96,16"}));
+    // The monitors the profile does not know are only read.
+    for (int monitor : {1, 2})
+        for (const char* write : {"SetMonitorBrightness", "SetMonitorContrast", "SetVCPFeature"})
+        {
+            EXPECT_FALSE(HasCall(calls, write, monitor)) << write << " on monitor " << monitor;
+        }
+}
+
+TEST_F(ProfileMenu, AProfileWhoseFileIsGoneDoesNothing)
+{
+    fs::remove(UserStorage() / "morning.kvpf");
+    const auto mark = instance->World.Mark();
+    instance->Panel.ChooseMenuItem(FirstProfileItem);
+    ASSERT_TRUE(instance->Settle());
+    const auto calls = BeforeDiscovery(instance->World.CallsSince(mark), 0);
+    EXPECT_TRUE(calls.empty()) << Describe(calls);
+}
+
+} // namespace
+} // namespace kelvora::e2e

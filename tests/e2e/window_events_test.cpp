@@ -1,0 +1,227 @@
+// What the running program does with the tray icon, the hot key, deactivation, close requests,
+// device changes, the re-created taskbar and the end of the log-on.
+
+#include "running_instance.h"
+
+#include <dbt.h>
+
+namespace kelvora::e2e
+{
+namespace
+{
+
+class WindowEvents : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        ClearStorage();
+        instance = std::make_unique<RunningInstance>("window-events", "three_monitors.txt");
+    }
+    static void TearDownTestSuite() { instance.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(HasThreeDisplays());
+        ASSERT_TRUE(instance->Ready());
+        if (Panel().Visible())
+        {
+            ASSERT_TRUE(instance->Hide());
+        }
+    }
+
+    static const PanelDriver& Panel() { return instance->Panel; }
+    static const SimulatedWorld& World() { return instance->World; }
+
+    static inline std::unique_ptr<RunningInstance> instance;
+};
+
+bool HasMenuWindow(DWORD processId)
+{
+    for (HWND window : VisibleWindows(processId))
+        if (ClassName(window) == L"#32768")
+            return true;
+    return false;
+}
+
+TEST_F(WindowEvents, TrayPressShowsThePanelInTheCornerOfThePrimaryWorkArea)
+{
+    for (UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN})
+    {
+        SCOPED_TRACE(press == WM_LBUTTONDOWN ? "left button" : "right button");
+        Panel().PostTrayEvent(press);
+        ASSERT_TRUE(WaitUntil([] { return Panel().Visible(); }));
+        const RECT panel = Panel().Rect();
+        const RECT area = PrimaryWorkArea();
+        EXPECT_EQ(panel.right, area.right);
+        EXPECT_EQ(panel.bottom, area.bottom);
+        EXPECT_TRUE(Panel().Topmost());
+        EXPECT_TRUE(WaitUntil([] { return Panel().Foreground(); }));
+        EXPECT_FALSE(HasMenuWindow(Panel().ProcessId())) << "a tray press opened a menu";
+        ASSERT_TRUE(instance->Hide());
+    }
+}
+
+TEST_F(WindowEvents, TrayPressOnTheShownPanelChangesNothing)
+{
+    ::SetCursorPos(500, 400);
+    Panel().PostHotKey(0);
+    ASSERT_TRUE(WaitUntil([] { return Panel().Visible() && Panel().Rect().left == 480; }));
+    const RECT before = Panel().Rect();
+    const auto mark = World().Mark();
+
+    Panel().PostTrayEvent(WM_LBUTTONDOWN);
+    Panel().PostTrayEvent(WM_RBUTTONDOWN);
+    ASSERT_TRUE(instance->Settle());
+
+    const RECT after = Panel().Rect();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_TRUE(Panel().Visible());
+    const auto calls = BeforeDiscovery(World().CallsSince(mark), 0);
+    EXPECT_TRUE(calls.empty()) << "the presses talked to the monitors:\n" << Describe(calls);
+}
+
+TEST_F(WindowEvents, DoubleClicksAndOtherMouseMessagesOfTheTrayIconDoNothing)
+{
+    for (UINT message : {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONUP,
+                         WM_MOUSEMOVE, WM_MBUTTONDOWN})
+    {
+        SCOPED_TRACE(message);
+        Panel().PostTrayEvent(message);
+        ASSERT_TRUE(instance->Settle());
+        EXPECT_FALSE(Panel().Visible());
+    }
+}
+
+TEST_F(WindowEvents, DeactivationAndCloseRequestsHideThePanelAndTheProgramRunsOn)
+{
+    HelperWindow other;
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Act;
+    } cases[] = {
+        {"another window activated",
+         [&] {
+             EXPECT_TRUE(other.Activate());
+             EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == other.Window(); }));
+         }},
+        {"close requested", [] { Panel().PostClose(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(instance->ShowFromTray());
+        ASSERT_TRUE(WaitUntil([] { return Panel().Foreground(); }));
+        c.Act();
+        EXPECT_TRUE(WaitUntil([] { return !Panel().Visible(); }));
+        ASSERT_TRUE(instance->Settle()) << "the program ended";
+    }
+}
+
+TEST_F(WindowEvents, HotKeyShowsThePanelAtTheCursorAndReadsTheMonitorEachTime)
+{
+    // The second press finds the panel shown and well within ten seconds of the first.
+    for (const POINT cursor : {POINT{600, 500}, POINT{900, 700}})
+    {
+        SCOPED_TRACE(cursor.x);
+        ASSERT_TRUE(::SetCursorPos(cursor.x, cursor.y));
+        const auto mark = World().Mark();
+        Panel().PostHotKey(0);
+        EXPECT_TRUE(WaitUntil([&] {
+            const RECT panel = Panel().Rect();
+            return Panel().Visible() && panel.left == cursor.x - 20 && panel.top == cursor.y - 60;
+        })) << "panel at "
+            << Panel().Rect().left << ", " << Panel().Rect().top;
+        EXPECT_TRUE(Panel().Topmost());
+        EXPECT_TRUE(WaitUntil([] { return Panel().Foreground(); }));
+        EXPECT_TRUE(World().WaitForCalls(mark,
+                                         [](const Calls& calls) {
+                                             return HasCall(calls, "GetMonitorBrightness", 0) &&
+                                                    HasCall(calls, "GetMonitorContrast", 0);
+                                         }))
+            << "the hot key did not read the monitor:\n"
+            << Describe(World().CallsSince(mark));
+    }
+}
+
+TEST_F(WindowEvents, HotKeysOtherThanTheProgramsOwnDoNothing)
+{
+    const auto mark = World().Mark();
+    for (WPARAM id : {1, 2, 0xBFFF})
+        Panel().PostHotKey(id);
+    ASSERT_TRUE(instance->Settle());
+    EXPECT_FALSE(Panel().Visible());
+    const auto calls = BeforeDiscovery(World().CallsSince(mark), 0);
+    EXPECT_TRUE(calls.empty()) << Describe(calls);
+}
+
+TEST_F(WindowEvents, DeviceNodesChangedRediscoversTheMonitorsAndRefreshesThePanel)
+{
+    const auto mark = World().Mark();
+    Panel().PostDeviceChange(DBT_DEVNODES_CHANGED);
+    // Every monitor read in full, the selected one once more with every monitor asked to save.
+    EXPECT_TRUE(World().WaitForCalls(mark, [](const Calls& calls) {
+        for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
+            if (!HasCall(calls, "GetMonitorContrast", monitor) ||
+                !HasCall(calls, "SaveCurrentMonitorSettings", monitor))
+                return false;
+        return CountCalls(calls, "GetMonitorBrightness", 0) == 2;
+    })) << Describe(World().CallsSince(mark));
+    const auto calls = World().CallsSince(mark);
+    EXPECT_EQ(CountCalls(calls, "DestroyPhysicalMonitor"), 3u) << "the old handles stay open";
+    EXPECT_EQ(CountCalls(calls, "GetPhysicalMonitorsFromHMONITOR"), 3u);
+    EXPECT_TRUE(World().Problems().empty()) << World().Problems().front();
+}
+
+TEST_F(WindowEvents, OtherDeviceChangesAreIgnored)
+{
+    const auto mark = World().Mark();
+    for (int event :
+         {DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE, DBT_CONFIGCHANGED, DBT_DEVNODES_CHANGED + 1})
+        Panel().PostDeviceChange(event);
+    ASSERT_TRUE(instance->Settle());
+    const auto calls = World().CallsSince(mark);
+    EXPECT_TRUE(BeforeDiscovery(calls, 0).empty()) << Describe(calls);
+    EXPECT_EQ(CountCalls(calls, "GetPhysicalMonitorsFromHMONITOR"), 3u)
+        << "more than the one rediscovery of the final DBT_DEVNODES_CHANGED:\n"
+        << Describe(calls);
+}
+
+TEST_F(WindowEvents, ARecreatedTaskbarLeavesTheProgramRunningWithAWorkingTrayIcon)
+{
+    ASSERT_EQ(TrayIconCount(), 1);
+    Panel().PostTaskbarCreated();
+    ASSERT_TRUE(instance->Settle());
+    EXPECT_TRUE(instance->Process.Running());
+    // Added again in place of the old one, not beside it.
+    EXPECT_TRUE(WaitUntil([] { return TrayIconCount() == 1; }));
+    EXPECT_TRUE(instance->ShowFromTray());
+}
+
+TEST(Shutdown, QuitAndTheEndOfTheLogOnEndTheProgramWithExitCodeZero)
+{
+    ClearStorage();
+    for (bool endSession : {false, true})
+    {
+        SCOPED_TRACE(endSession ? "end of the log-on" : "Quit");
+        RunningInstance instance("shutdown", "three_monitors.txt");
+        ASSERT_TRUE(instance.Ready());
+        if (endSession)
+        {
+            ASSERT_TRUE(instance.ShowFromTray());
+            EXPECT_EQ(instance.Panel.QueryEndSession(), TRUE);
+        }
+        else
+        {
+            instance.Panel.ChooseMenuItem(MenuQuit);
+        }
+        // A dialog would keep the process alive.
+        ASSERT_TRUE(instance.Process.WaitForExit()) << "kelvora.exe kept running";
+        EXPECT_EQ(instance.Process.ExitCode(), 0u);
+    }
+}
+
+} // namespace
+} // namespace kelvora::e2e
