@@ -1,4 +1,4 @@
-// Entry of kelvora.exe: process-wide state, start-up, the event loop, shutdown. Exit code 0.
+// Entry of kelvora.exe. The exit code is 0 in every case.
 
 #include "app/startup_win32.h"
 
@@ -7,15 +7,14 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    // COM for the shell functions that open documents; version 6 controls for the panel.
+    // COM for the shell's document opening; version 6 controls for the panel.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
-                                                        ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 
-    kelvora::RunApplication(instance);
+    kelvora::RunApplication();
 
     if (SUCCEEDED(com))
         ::CoUninitialize();

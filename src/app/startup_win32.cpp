@@ -1,10 +1,20 @@
 #include "app/startup_win32.h"
 
-#include "app/app_state.h"
-#include "app/unique_handle.h"
+#include "app/event_loop_win32.h"
+#include "app/fonts_win32.h"
+#include "app/tray_icon_win32.h"
+#include "app/wide_string.h"
 #include "display/discovery.h"
+#include "display/display_sources_win32.h"
 #include "display/monitor_api_loader_win32.h"
 #include "model/monitor_controls.h"
+#include "panel/menu_commands.h"
+#include "panel/panel_layout.h"
+#include "panel/panel_refresh.h"
+#include "panel/panel_state.h"
+#include "panel/panel_window_win32.h"
+#include "profiles/command_line_actions.h"
+#include "profiles/storage_folders.h"
 
 #include <windows.h>
 
@@ -14,84 +24,89 @@ namespace
 {
 
 constexpr wchar_t MutexName[] = L"kelvora";
-constexpr wchar_t PanelClassName[] = L"KelvoraPanel";
+constexpr int HotKeyId = 0;
 
-unique_kernel_handle InstanceMutex;
-unique_window PanelWindow;
-
-LRESULT CALLBACK PanelWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool NamesNothing(const std::u16string& path)
 {
-    switch (message)
-    {
-    case WM_QUERYENDSESSION:
-        QuitRequested = 1;
-        ::PostMessageW(window, WM_NULL, 0, 0);
-        return TRUE;
-    case WM_CLOSE:
-        return 0;
-    default:
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
+    return ::GetFileAttributesW(Wide(path)) == INVALID_FILE_ATTRIBUTES;
 }
 
-// Returns false when another instance holds the mutex.
+// False when another instance is running. The mutex is never closed: the running instance holds
+// it until the process ends.
 bool BecomeRunningInstance()
 {
-    InstanceMutex.reset(::CreateMutexW(nullptr, TRUE, MutexName));
-    return !(InstanceMutex && ::GetLastError() == ERROR_ALREADY_EXISTS);
+    HANDLE mutex = ::CreateMutexW(nullptr, TRUE, MutexName);
+    return !(mutex && ::GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
-void CreateHiddenPanel(HINSTANCE instance)
+void ShowHelpOnFirstRun(PanelView& view)
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = PanelWindowProcedure;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = PanelClassName;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    ::RegisterClassExW(&windowClass);
-    PanelWindow.reset(::CreateWindowExW(0, PanelClassName, L"Kelvora", WS_CAPTION | WS_THICKFRAME,
-                                        0, 0, 176, 312, nullptr, nullptr, instance, nullptr));
+    const std::u16string marker = FirstRunMarkerPath();
+    if (!marker.empty())
+    {
+        // A folder of that name counts as a marker too.
+        if (!NamesNothing(marker))
+            return;
+        TouchFile(marker);
+    }
+    ShowHelp(view);
 }
 
-// Returns false when this instance is to exit at once.
-bool RunStartup(HINSTANCE instance)
+// False when this instance is to shut down at once.
+bool RunStartup()
 {
+    StartMillisecondClock();
+    ResolveProfileFolders();
+    CreateProfileFolders();
     LoadMonitorConfigurationEntryPoints();
+    UseWin32DisplaySources();
     DiscoverMonitors();
+    RunCommandLineActions();
     if (!BecomeRunningInstance())
         return false;
-    CreateHiddenPanel(instance);
-    return true;
-}
 
-void RunEventLoop()
-{
-    MSG message;
-    while (QuitRequested != 1 && ::GetMessageW(&message, nullptr, 0, 0) > 0)
-    {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
+    StartQueueingPanelEvents();
+    if (!CreatePanel(0, 0, PanelWidth, CollapsedHeight))
+        return false;
+    HWND panel = PanelWindow.get();
+    PanelView& view = PanelWindowView();
+    SetSliderPageSizes(view);
+    FillInputSelector(view);
+    BuildMenu(view);
+    FillTemperatureSelector(view);
+    FillMonitorSelector(view);
+    DecodeTrayIconPicture();
+    AddTrayIcon(panel);
+    InstallPanelWindowCallback(PanelWindowCallback);
+    ::RegisterHotKey(panel, HotKeyId, MOD_WIN, VK_F3);
+    TaskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
+    ShowHelpOnFirstRun(view);
+    return true;
 }
 
 void Shutdown()
 {
-    PanelWindow.reset();
+    RemoveTrayIcon();
+    TrayIconPicture.reset();
+    // The handles belong to dxva2.dll, so they go before it.
+    ReleasePhysicalMonitors();
     ReleaseEntryPointLibraries();
+    DestroyPanel();
+    DestroyPanelFonts();
 }
 
 } // namespace
 
-void RunApplication(HINSTANCE instance)
+void RunApplication()
 {
     LoadDwmEntryPoints();
     PhysicalMonitors.clear();
     LoadDisplayConfigEntryPoints();
     DisplayDevices.clear();
     DisplayMonitors.clear();
+    CreatePanelFonts();
     MonitorSettings.clear();
-    if (RunStartup(instance))
+    if (RunStartup())
         RunEventLoop();
     Shutdown();
 }

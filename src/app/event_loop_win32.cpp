@@ -1,0 +1,245 @@
+#include "app/event_loop_win32.h"
+
+#include "app/app_state.h"
+#include "app/placement_win32.h"
+#include "app/tray_icon_win32.h"
+#include "panel/control_handlers.h"
+#include "panel/menu_commands.h"
+#include "panel/panel_layout.h"
+#include "panel/panel_refresh.h"
+#include "panel/panel_state.h"
+#include "panel/panel_window_win32.h"
+
+#include <dbt.h>
+
+#include <cstdint>
+#include <deque>
+
+namespace kelvora
+{
+
+UINT TaskbarCreatedMessage = 0;
+
+namespace
+{
+
+constexpr int HotKeyId = 0;
+constexpr int HotKeyOffsetX = 20; // the panel's top-left corner from the cursor
+constexpr int HotKeyOffsetY = 60;
+
+enum class EventKind
+{
+    ControlChanged, // Value: the control's number
+    MenuItemChosen, // Value: the item's identifier
+    TrayIcon,       // Value: the mouse message
+    Deactivated,
+    CloseRequested,
+    HotKey, // Value: the hot key's identifier
+};
+
+struct PanelEvent
+{
+    EventKind Kind;
+    std::int64_t Value = 0;
+};
+
+std::deque<PanelEvent> PendingEvents;
+
+ControlKind KindOf(Control control)
+{
+    return PanelControls()[static_cast<std::size_t>(control)].Kind;
+}
+
+void Queue(EventKind kind, std::int64_t value = 0)
+{
+    PendingEvents.push_back({kind, value});
+}
+
+void QueuePanelEvent(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_COMMAND:
+        // Menu items come without a window; controls name themselves in lParam.
+        if (lParam == 0)
+        {
+            if (HIWORD(wParam) == 0)
+                Queue(EventKind::MenuItemChosen, LOWORD(wParam));
+        }
+        else if (const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam)))
+        {
+            const ControlKind kind = KindOf(*control);
+            if ((kind == ControlKind::Selector && HIWORD(wParam) == CBN_SELCHANGE) ||
+                (kind == ControlKind::Button && HIWORD(wParam) == BN_CLICKED))
+                Queue(EventKind::ControlChanged, static_cast<std::int64_t>(*control));
+        }
+        break;
+    case WM_HSCROLL:
+        if (const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam));
+            control && KindOf(*control) == ControlKind::Slider)
+            Queue(EventKind::ControlChanged, static_cast<std::int64_t>(*control));
+        break;
+    case TrayCallbackMessage:
+        switch (LOWORD(lParam))
+        {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+            Queue(EventKind::TrayIcon, LOWORD(lParam));
+            break;
+        default:
+            break;
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            Queue(EventKind::Deactivated);
+        break;
+    case WM_CLOSE:
+        Queue(EventKind::CloseRequested);
+        break;
+    case WM_HOTKEY:
+        Queue(EventKind::HotKey, static_cast<std::int64_t>(wParam));
+        break;
+    default:
+        break;
+    }
+}
+
+bool IsPanelOrControl(HWND window)
+{
+    HWND panel = PanelWindow.get();
+    return window && (window == panel || ::IsChild(panel, window));
+}
+
+// Tab and Shift+Tab move among the tab stops in creation order. Done here rather than by the
+// dialog manager, which would also turn Escape and Enter into WM_COMMAND 2 and 1 — the
+// identifiers of "Quit" and "Browse Storage".
+bool MoveFocusOnTab(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB ||
+        !IsPanelOrControl(message.hwnd))
+        return false;
+    HWND focus = ::GetFocus();
+    if (!IsPanelOrControl(focus) || focus == PanelWindow.get())
+        focus = nullptr;
+    const bool backwards = ::GetKeyState(VK_SHIFT) < 0;
+    if (HWND next = ::GetNextDlgTabItem(PanelWindow.get(), focus, backwards ? TRUE : FALSE))
+        ::SetFocus(next);
+    return true;
+}
+
+// Blocks until an event is queued. False when the loop is to end meanwhile.
+bool WaitForEvent()
+{
+    while (PendingEvents.empty())
+    {
+        if (QuitRequested == 1)
+            return false;
+        MSG message{};
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0)
+            return false;
+        if (!MoveFocusOnTab(message))
+        {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+void ShowPanelAtCursor(PanelView& view)
+{
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    RefreshPanel(view, 1);
+    ::SetWindowPos(PanelWindow.get(), HWND_TOPMOST, cursor.x - HotKeyOffsetX,
+                   cursor.y - HotKeyOffsetY, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE);
+    ::SetForegroundWindow(PanelWindow.get());
+}
+
+void Dispatch(PanelView& view, const PanelEvent& event)
+{
+    HWND panel = PanelWindow.get();
+    switch (event.Kind)
+    {
+    case EventKind::ControlChanged:
+        HandleControlChange(view, static_cast<Control>(event.Value));
+        break;
+    case EventKind::MenuItemChosen:
+        HandleMenuItem(view, event.Value);
+        break;
+    case EventKind::TrayIcon:
+        // A double-click's first press already showed the panel.
+        if ((event.Value == WM_LBUTTONDOWN || event.Value == WM_RBUTTONDOWN) &&
+            !::IsWindowVisible(panel))
+        {
+            RefreshPanel(view, 0);
+            ShowPanelBottomRight(panel);
+        }
+        break;
+    case EventKind::Deactivated:
+    case EventKind::CloseRequested:
+        ::ShowWindow(panel, SW_HIDE);
+        break;
+    case EventKind::HotKey:
+        if (event.Value == HotKeyId)
+            ShowPanelAtCursor(view);
+        break;
+    }
+}
+
+} // namespace
+
+void StartQueueingPanelEvents()
+{
+    SetPanelMessageSink(QueuePanelEvent);
+}
+
+std::optional<LRESULT> PanelWindowCallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage)
+    {
+        AddTrayIcon(window);
+        return std::nullopt;
+    }
+    switch (message)
+    {
+    case WM_QUERYENDSESSION:
+        QuitRequested = 1;
+        // A sent message does not end the loop's wait; this posted one does.
+        ::PostMessageW(window, WM_NULL, 0, 0);
+        return TRUE;
+    case WM_DEVICECHANGE:
+        if (wParam == DBT_DEVNODES_CHANGED)
+        {
+            FillMonitorSelector(PanelWindowView());
+            RefreshPanel(PanelWindowView(), 1);
+        }
+        return std::nullopt;
+    case WM_CTLCOLORSTATIC:
+        if (const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam));
+            control && KindOf(*control) == ControlKind::Slider)
+            return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+void RunEventLoop()
+{
+    PanelView& view = PanelWindowView();
+    SelectedMonitorNumber = SelectorMonitorNumber(view);
+    while (WaitForEvent())
+    {
+        const PanelEvent event = PendingEvents.front();
+        PendingEvents.pop_front();
+        Dispatch(view, event);
+        if (QuitRequested == 1)
+            return;
+    }
+}
+
+} // namespace kelvora
