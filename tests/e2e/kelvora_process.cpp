@@ -76,6 +76,11 @@ bool KelvoraProcess::WaitForExit(std::chrono::milliseconds timeout) const
            ::WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
 }
 
+bool KelvoraProcess::WaitForIdle(std::chrono::milliseconds timeout) const
+{
+    return process_ && ::WaitForInputIdle(process_, static_cast<DWORD>(timeout.count())) == 0;
+}
+
 DWORD KelvoraProcess::ExitCode() const
 {
     DWORD code = STILL_ACTIVE;

@@ -40,6 +40,8 @@ class KelvoraProcess
     bool Started() const { return process_ != nullptr; }
     DWORD Id() const { return id_; }
     bool Running() const { return process_ && !WaitForExit(0ms); }
+    // Start-up has ended: the program waits in its event loop with nothing left to handle.
+    bool WaitForIdle(std::chrono::milliseconds timeout = DefaultTimeout) const;
     // True once the process has ended within the time-out; the exit code then is ExitCode().
     bool WaitForExit(std::chrono::milliseconds timeout = DefaultTimeout) const;
     DWORD ExitCode() const;

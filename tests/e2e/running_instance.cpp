@@ -23,7 +23,13 @@ RunningInstance::RunningInstance(const std::string& name, const std::string& sce
         ready_ = ::testing::AssertionFailure() << "kelvora.exe never created its panel";
         return;
     }
-    // The panel exists before start-up reads the monitors; the loop runs only after that.
+    // The panel exists before start-up reads the monitors, and start-up answers sent messages
+    // while it adds the tray icon: only an idle event loop tells that start-up has ended.
+    if (!Process.WaitForIdle())
+    {
+        ready_ = ::testing::AssertionFailure() << "kelvora.exe never reached its event loop";
+        return;
+    }
     ready_ = Settle();
 }
 

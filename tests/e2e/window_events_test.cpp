@@ -31,6 +31,28 @@ class WindowEvents : public ::testing::Test
     }
 
     static const PanelDriver& Panel() { return instance->Panel; }
+
+    // Under Wine a cursor move reaches the program through the X server, and motion events
+    // still queued for the program can put the cursor back where it was. The move holds once
+    // the program has handled its pending events and the cursor is still there.
+    static ::testing::AssertionResult MoveCursor(POINT target)
+    {
+        const auto there = [&] {
+            POINT now{};
+            return ::GetCursorPos(&now) && now.x == target.x && now.y == target.y;
+        };
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            if (!::SetCursorPos(target.x, target.y) || !WaitUntil(there))
+                continue;
+            if (auto settled = instance->Settle(); !settled)
+                return settled;
+            if (there())
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the cursor did not stay at " << target.x << ", " << target.y;
+    }
     static const SimulatedWorld& World() { return instance->World; }
 
     static inline std::unique_ptr<RunningInstance> instance;
@@ -126,7 +148,7 @@ TEST_F(WindowEvents, HotKeyShowsThePanelAtTheCursorAndReadsTheMonitorEachTime)
     for (const POINT cursor : {POINT{600, 500}, POINT{900, 700}})
     {
         SCOPED_TRACE(cursor.x);
-        ASSERT_TRUE(::SetCursorPos(cursor.x, cursor.y));
+        ASSERT_TRUE(MoveCursor(cursor));
         const auto mark = World().Mark();
         Panel().PostHotKey(0);
         EXPECT_TRUE(WaitUntil([&] {
