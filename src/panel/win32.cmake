@@ -1,5 +1,6 @@
 # The panel window and its PanelView over real controls (Win32 only).
 add_library(kelvora_panel_win32 STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/name_prompt_win32.cpp
     ${CMAKE_CURRENT_LIST_DIR}/panel_window_win32.cpp
 )
 target_link_libraries(kelvora_panel_win32 PUBLIC

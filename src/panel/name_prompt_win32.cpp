@@ -1,0 +1,193 @@
+#include "panel/name_prompt_win32.h"
+
+#include "app/fonts_win32.h"
+#include "app/unique_handle.h"
+#include "app/wide_string.h"
+#include "panel/panel_layout.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace kelvora
+{
+namespace
+{
+
+int DpiX = 96;
+int DpiY = 96;
+
+int Px(int units)
+{
+    return UnitsToPixels(units, DpiX);
+}
+
+int Py(int units)
+{
+    return UnitsToPixels(units, DpiY);
+}
+
+std::wstring WideText(std::u16string_view text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+constexpr wchar_t ClassName[] = L"KelvoraNamePrompt";
+constexpr int EditId = 100;
+constexpr DWORD Style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD ExtendedStyle = WS_EX_DLGMODALFRAME;
+constexpr int Width = 360; // inside the frame, in units
+constexpr int Height = 100;
+constexpr int Margin = 12;
+constexpr UnitRect PromptBounds{Margin, 12, Width - 2 * Margin, 18};
+constexpr UnitRect EditBounds{Margin, 34, Width - 2 * Margin, 23};
+constexpr UnitRect ButtonBounds{Width - Margin - 88, 66, 88, 26};
+
+struct State
+{
+    HWND Edit = nullptr;
+    bool Done = false;
+    std::u16string Answer;
+};
+
+bool ClassRegistered = false;
+
+std::u16string WindowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return FromWide(text.c_str(), text.size());
+}
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+    {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* state = reinterpret_cast<State*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!state)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    try
+    {
+        switch (message)
+        {
+        case DM_GETDEFID: // Enter presses the "OK" button
+            return MAKELRESULT(IDOK, DC_HASDEFID);
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK)
+            {
+                state->Answer = WindowText(state->Edit);
+                state->Done = true;
+            }
+            else if (LOWORD(wParam) == IDCANCEL)
+                state->Done = true;
+            return 0;
+        case WM_CLOSE:
+            state->Done = true;
+            return 0;
+        default:
+            break;
+        }
+    }
+    catch (...)
+    {
+        state->Done = true;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id,
+                 const UnitRect& r, DWORD extendedStyle = 0)
+{
+    HWND child = ::CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style,
+                                   Px(r.X), Py(r.Y), Px(r.Width), Py(r.Height), parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    if (child && TextFont)
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(TextFont.get()), FALSE);
+    return child;
+}
+
+} // namespace
+
+std::u16string AskForText(HWND owner, int dpiX, int dpiY, std::u16string_view title,
+                          std::u16string_view promptText, std::u16string_view defaultText)
+{
+    DpiX = dpiX;
+    DpiY = dpiY;
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    if (!ClassRegistered)
+    {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = ClassName;
+        ClassRegistered = ::RegisterClassExW(&windowClass) != 0;
+    }
+
+    RECT outer{0, 0, Px(Width), Py(Height)};
+    ::AdjustWindowRectEx(&outer, Style, FALSE, ExtendedStyle);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+
+    State state;
+    // Owned by the panel, so that it stays above the topmost panel and leaves with it.
+    unique_window window(::CreateWindowExW(ExtendedStyle, ClassName, WideText(title).c_str(), Style,
+                                           x, y, width, height, owner, nullptr, instance, &state));
+    if (!window)
+        return {};
+    CreateChild(window.get(), WC_STATICW, WideText(promptText).c_str(), SS_LEFT | SS_NOPREFIX, -1,
+                PromptBounds);
+    state.Edit = CreateChild(window.get(), WC_EDITW, WideText(defaultText).c_str(),
+                             WS_TABSTOP | ES_AUTOHSCROLL, EditId, EditBounds, WS_EX_CLIENTEDGE);
+    CreateChild(window.get(), WC_BUTTONW, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, ButtonBounds);
+
+    HWND panel = owner;
+    const bool panelWasEnabled = panel && !::EnableWindow(panel, FALSE);
+    ::ShowWindow(window.get(), SW_SHOW);
+    ::SetForegroundWindow(window.get());
+    ::SetFocus(state.Edit);
+    ::SendMessageW(state.Edit, EM_SETSEL, 0, -1);
+
+    MSG message{};
+    while (!state.Done)
+    {
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0)
+        {
+            if (got == 0)
+                ::PostQuitMessage(static_cast<int>(message.wParam)); // for the outer loop
+            state.Answer.clear();
+            break;
+        }
+        // Dialog keys for this window only: Enter and Escape become its OK and cancel.
+        if (!::IsDialogMessageW(window.get(), &message))
+        {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    // Enable the owner before the prompt goes, so that the activation returns to it.
+    if (panelWasEnabled)
+        ::EnableWindow(panel, TRUE);
+    window.reset();
+    return state.Answer;
+}
+
+void UnregisterNamePrompt()
+{
+    if (ClassRegistered)
+        ::UnregisterClassW(ClassName, ::GetModuleHandleW(nullptr));
+    ClassRegistered = false;
+}
+
+} // namespace kelvora

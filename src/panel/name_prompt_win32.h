@@ -1,0 +1,19 @@
+#pragma once
+
+// The "Save..." name prompt: a small modal window built in code, centred on the screen, with its
+// own message loop; the owner is disabled while it is open.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kelvora
+{
+
+// The text entered; empty when the prompt was cancelled or closed.
+std::u16string AskForText(HWND owner, int dpiX, int dpiY, std::u16string_view title,
+                          std::u16string_view promptText, std::u16string_view defaultText);
+void UnregisterNamePrompt();
+
+} // namespace kelvora
