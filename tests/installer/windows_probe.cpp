@@ -1,0 +1,439 @@
+// What a shell script cannot see from Linux: kelvora.exe's panel window, shortcut targets, the
+// resources of an executable, and when a process and every process it started have ended.
+// Used by installer_test.sh, and by scripts/run.sh for its screenshot of the panel.
+//
+//   windows_probe panels                    prints how many Kelvora panel windows exist
+//   windows_probe wait-panel SECONDS        the panel exists and its program waits for input
+//   windows_probe show-panel SECONDS        a tray-icon press; prints "left top width height"
+//   windows_probe quit SECONDS              every running Kelvora quits from its File menu
+//   windows_probe shortcut LNK              prints the shortcut's target
+//   windows_probe resources EXE [ICON-OUT]  prints the version strings; saves the first icon
+//   windows_probe run-all SECONDS PROGRAM [ARGUMENTS...]
+//                                           runs it, waits for it and everything it started,
+//                                           exits with its exit code
+//
+// Exit code 0 when the condition was met, 1 when it was not within the time given, 2 on misuse.
+
+#include "app/unique_handle.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kelvora
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+
+constexpr wchar_t PanelClass[] = L"KelvoraPanel";
+constexpr UINT TrayCallbackMessage = WM_APP + 1;
+constexpr WPARAM QuitMenuItem = 2;
+
+void Print(const std::wstring& text)
+{
+    const std::wstring line = text + L"\n";
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(),
+                          size, nullptr, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+void Fail(const std::wstring& text)
+{
+    const std::wstring line = L"windows_probe: " + text + L"\n";
+    std::fputws(line.c_str(), stderr);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::vector<HWND> PanelWindows()
+{
+    std::vector<HWND> windows;
+    for (HWND window = ::FindWindowExW(nullptr, nullptr, PanelClass, nullptr); window;
+         window = ::FindWindowExW(nullptr, window, PanelClass, nullptr))
+        windows.push_back(window);
+    return windows;
+}
+
+DWORD OwnerProcess(HWND window)
+{
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(window, &id);
+    return id;
+}
+
+// The panel exists before start-up has read the monitors; only a program that waits for input
+// has finished starting.
+HWND WaitForReadyPanel(std::chrono::milliseconds timeout)
+{
+    const auto start = std::chrono::steady_clock::now();
+    HWND panel = nullptr;
+    if (!WaitUntil(
+            [&] {
+                const auto windows = PanelWindows();
+                panel = windows.empty() ? nullptr : windows.front();
+                return panel != nullptr;
+            },
+            timeout))
+        return nullptr;
+    const unique_kernel_handle process(
+        ::OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, OwnerProcess(panel)));
+    if (!process)
+        return nullptr;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        timeout - (std::chrono::steady_clock::now() - start));
+    if (left <= 0ms || ::WaitForInputIdle(process.get(), static_cast<DWORD>(left.count())) != 0)
+        return nullptr;
+    return panel;
+}
+
+int WaitPanel(std::chrono::milliseconds timeout)
+{
+    if (WaitForReadyPanel(timeout))
+        return 0;
+    Fail(L"no Kelvora panel ready");
+    return 1;
+}
+
+int ShowPanel(std::chrono::milliseconds timeout)
+{
+    HWND panel = WaitForReadyPanel(timeout);
+    if (!panel)
+    {
+        Fail(L"no Kelvora panel ready");
+        return 1;
+    }
+    // A press that start-up's own message handling took before the event loop ran is lost;
+    // pressing again is harmless, as a press on the shown panel does nothing.
+    auto nextPress = std::chrono::steady_clock::now();
+    if (!WaitUntil(
+            [&] {
+                if (::IsWindowVisible(panel))
+                    return true;
+                if (std::chrono::steady_clock::now() >= nextPress)
+                {
+                    ::PostMessageW(panel, TrayCallbackMessage, 0, WM_LBUTTONDOWN);
+                    nextPress += 2s;
+                }
+                return false;
+            },
+            timeout))
+    {
+        Fail(L"a tray-icon press did not show the panel");
+        return 1;
+    }
+    // Painted before the picture is taken: the redraw is done when the panel answers again.
+    ::RedrawWindow(panel, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(panel, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeout.count()),
+                          &ignored);
+    RECT rect{};
+    ::GetWindowRect(panel, &rect);
+    Print(std::to_wstring(rect.left) + L" " + std::to_wstring(rect.top) + L" " +
+          std::to_wstring(rect.right - rect.left) + L" " + std::to_wstring(rect.bottom - rect.top));
+    return 0;
+}
+
+int Quit(std::chrono::milliseconds timeout)
+{
+    std::vector<unique_kernel_handle> processes;
+    for (HWND panel : PanelWindows())
+    {
+        processes.emplace_back(::OpenProcess(SYNCHRONIZE, FALSE, OwnerProcess(panel)));
+        // Posted: the program's event loop takes menu choices from its queue.
+        ::PostMessageW(panel, WM_COMMAND, MAKEWPARAM(QuitMenuItem, 0), 0);
+    }
+    const bool ended = WaitUntil(
+        [&] {
+            for (const auto& process : processes)
+                if (process && ::WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0)
+                    return false;
+            return PanelWindows().empty();
+        },
+        timeout);
+    if (ended)
+        return 0;
+    Fail(L"Kelvora is still running");
+    return 1;
+}
+
+int Shortcut(const std::wstring& file)
+{
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 1;
+    int result = 1;
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IShellLinkW, reinterpret_cast<void**>(&link))))
+    {
+        IPersistFile* persist = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))))
+        {
+            wchar_t target[MAX_PATH] = {};
+            if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ)) &&
+                SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+            {
+                Print(target);
+                result = 0;
+            }
+            persist->Release();
+        }
+        link->Release();
+    }
+    ::CoUninitialize();
+    if (result != 0)
+        Fail(L"cannot read the shortcut " + file);
+    return result;
+}
+
+std::wstring VersionString(const std::vector<BYTE>& block, const std::wstring& name)
+{
+    struct Translation
+    {
+        WORD Language, CodePage;
+    };
+    Translation* translations = nullptr;
+    UINT size = 0;
+    if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                          reinterpret_cast<void**>(&translations), &size) ||
+        size < sizeof(Translation))
+        return {};
+    wchar_t key[64];
+    std::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\", translations[0].Language,
+                  translations[0].CodePage);
+    wchar_t* value = nullptr;
+    if (!::VerQueryValueW(block.data(), (key + name).c_str(), reinterpret_cast<void**>(&value),
+                          &size) ||
+        size == 0)
+        return {};
+    return value;
+}
+
+bool SaveFirstIcon(const std::wstring& exe, const std::wstring& out)
+{
+    using unique_library = unique_handle<NullHandleTraits<HMODULE, ::FreeLibrary>>;
+    const unique_library image(::LoadLibraryExW(
+        exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!image)
+        return false;
+    // The group Explorer shows is the first one the resource directory lists.
+    LPWSTR first = nullptr;
+    ::EnumResourceNamesW(
+        image.get(), RT_GROUP_ICON,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+            *reinterpret_cast<LPWSTR*>(found) = name;
+            return FALSE;
+        },
+        reinterpret_cast<LONG_PTR>(&first));
+    if (!first || !IS_INTRESOURCE(first))
+        return false;
+    Print(L"IconGroup=" + std::to_wstring(reinterpret_cast<ULONG_PTR>(first)));
+    HRSRC group = ::FindResourceW(image.get(), first, RT_GROUP_ICON);
+    const auto* groupBytes =
+        group ? static_cast<const BYTE*>(::LockResource(::LoadResource(image.get(), group)))
+              : nullptr;
+    // GRPICONDIR: 6 bytes of header, then 14-byte entries ending in the icon's 16-bit number.
+    if (!groupBytes || ::SizeofResource(image.get(), group) < 6 + 14)
+        return false;
+    const WORD iconNumber = static_cast<WORD>(groupBytes[6 + 12] | (groupBytes[6 + 13] << 8));
+    HRSRC icon = ::FindResourceW(image.get(), MAKEINTRESOURCEW(iconNumber), RT_ICON);
+    const void* iconBytes = icon ? ::LockResource(::LoadResource(image.get(), icon)) : nullptr;
+    if (!iconBytes)
+        return false;
+    const unique_file file(::CreateFileW(out.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    const DWORD size = ::SizeofResource(image.get(), icon);
+    return file && ::WriteFile(file.get(), iconBytes, size, &written, nullptr) && written == size;
+}
+
+int Resources(const std::wstring& exe, const std::wstring& iconOut)
+{
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    std::vector<BYTE> block(size);
+    if (size == 0 || !::GetFileVersionInfoW(exe.c_str(), 0, size, block.data()))
+    {
+        Fail(L"no version information in " + exe);
+        return 1;
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedSize = 0;
+    if (::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) &&
+        fixedSize >= sizeof(VS_FIXEDFILEINFO))
+    {
+        const auto dotted = [](DWORD high, DWORD low) {
+            return std::to_wstring(HIWORD(high)) + L"." + std::to_wstring(LOWORD(high)) + L"." +
+                   std::to_wstring(HIWORD(low)) + L"." + std::to_wstring(LOWORD(low));
+        };
+        Print(L"FixedFileVersion=" + dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS));
+        Print(L"FixedProductVersion=" +
+              dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS));
+    }
+    for (const wchar_t* name : {L"ProductName", L"FileDescription", L"FileVersion",
+                                L"ProductVersion", L"OriginalFilename", L"LegalCopyright"})
+        Print(std::wstring(name) + L"=" + VersionString(block, name));
+    if (!iconOut.empty() && !SaveFirstIcon(exe, iconOut))
+    {
+        Fail(L"no icon in " + exe);
+        return 1;
+    }
+    return 0;
+}
+
+// Names what is still running in the job, with the titles of its visible windows (such as a
+// message box that waits for an answer no one gives).
+void DescribeJob(HANDLE job)
+{
+    struct
+    {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST List;
+        ULONG_PTR More[63];
+    } processes{};
+    processes.List.NumberOfAssignedProcesses = 64;
+    if (!::QueryInformationJobObject(job, JobObjectBasicProcessIdList, &processes,
+                                     sizeof(processes), nullptr))
+        return;
+    for (DWORD i = 0; i < processes.List.NumberOfProcessIdsInList && i < 64; ++i)
+    {
+        const auto id = static_cast<DWORD>(processes.List.ProcessIdList[i]);
+        std::wstring name(MAX_PATH, L'\0');
+        DWORD size = MAX_PATH;
+        const unique_kernel_handle process(
+            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+        if (process && ::QueryFullProcessImageNameW(process.get(), 0, name.data(), &size))
+            name.resize(size);
+        else
+            name = L"?";
+        std::pair<DWORD, std::wstring> windows{id, L""};
+        ::EnumWindows(
+            [](HWND window, LPARAM found) -> BOOL {
+                auto& [owner, titles] = *reinterpret_cast<std::pair<DWORD, std::wstring>*>(found);
+                DWORD windowOwner = 0;
+                ::GetWindowThreadProcessId(window, &windowOwner);
+                wchar_t title[256] = {};
+                if (windowOwner == owner && ::IsWindowVisible(window) &&
+                    ::GetWindowTextW(window, title, 256) > 0)
+                    titles += L" \"" + std::wstring(title) + L"\"";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+        Fail(L"  process " + std::to_wstring(id) + L" " + name + windows.second);
+    }
+}
+
+// A job holds the program and whatever it starts, such as an uninstaller's copy of itself
+// that goes on after the uninstaller has exited.
+int RunAll(std::chrono::milliseconds timeout, const std::vector<std::wstring>& command)
+{
+    // Quotes only where needed: an installer does not see a quoted "/S" as its switch.
+    std::wstring commandLine;
+    for (const auto& word : command)
+    {
+        if (!commandLine.empty())
+            commandLine += L" ";
+        const bool quote = word.empty() || word.find_first_of(L" \t") != std::wstring::npos;
+        commandLine += quote ? L"\"" + word + L"\"" : word;
+    }
+    // Under Wine the first process that needs the desktop starts explorer.exe to host it, and
+    // it runs as long as the session: started from inside the job it would never let it end.
+    ::GetDesktopWindow();
+    const unique_kernel_handle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job)
+        return 2;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(command.front().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                          CREATE_SUSPENDED, nullptr, nullptr, &startup, &info))
+    {
+        Fail(L"cannot start " + command.front());
+        return 2;
+    }
+    const unique_kernel_handle process(info.hProcess);
+    const unique_kernel_handle thread(info.hThread);
+    if (!::AssignProcessToJobObject(job.get(), process.get()))
+    {
+        ::TerminateProcess(process.get(), 1);
+        Fail(L"cannot put the program into a job");
+        return 2;
+    }
+    ::ResumeThread(thread.get());
+    const bool ended = WaitUntil(
+        [&] {
+            JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+            return ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0 &&
+                   ::QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation,
+                                               &accounting, sizeof(accounting), nullptr) &&
+                   accounting.ActiveProcesses == 0;
+        },
+        timeout);
+    if (!ended)
+    {
+        Fail(L"still running: " + command.front());
+        DescribeJob(job.get());
+        ::TerminateJobObject(job.get(), 1);
+        return 1;
+    }
+    DWORD code = 1;
+    ::GetExitCodeProcess(process.get(), &code);
+    return static_cast<int>(code);
+}
+
+} // namespace
+} // namespace kelvora
+
+int wmain(int argc, wchar_t** argv)
+{
+    using namespace kelvora;
+    const std::vector<std::wstring> arguments(argv + 1, argv + argc);
+    const auto seconds = [&](std::size_t at) {
+        return std::chrono::milliseconds(
+            at < arguments.size() ? 1000 * std::wcstol(arguments[at].c_str(), nullptr, 10) : 0);
+    };
+    const std::wstring command = arguments.empty() ? L"" : arguments[0];
+    if (command == L"panels" && arguments.size() == 1)
+    {
+        Print(std::to_wstring(PanelWindows().size()));
+        return 0;
+    }
+    if (command == L"wait-panel" && arguments.size() == 2)
+        return WaitPanel(seconds(1));
+    if (command == L"show-panel" && arguments.size() == 2)
+        return ShowPanel(seconds(1));
+    if (command == L"quit" && arguments.size() == 2)
+        return Quit(seconds(1));
+    if (command == L"shortcut" && arguments.size() == 2)
+        return Shortcut(arguments[1]);
+    if (command == L"resources" && (arguments.size() == 2 || arguments.size() == 3))
+        return Resources(arguments[1], arguments.size() == 3 ? arguments[2] : L"");
+    if (command == L"run-all" && arguments.size() >= 3)
+        return RunAll(seconds(1), {arguments.begin() + 2, arguments.end()});
+    Fail(L"unknown command; see the comment at the top of windows_probe.cpp");
+    return 2;
+}
