@@ -103,7 +103,7 @@ std::vector<std::u16string> SplitCommandLineParameters(std::u16string_view comma
 
 std::u16string CommandLineProfilePath(const std::u16string& name)
 {
-    const std::u16string expanded = platform::ExpandEnvironment(name);
+    std::u16string expanded = platform::ExpandEnvironment(name);
     if (expanded.find(PathSeparator) != std::u16string::npos)
         return expanded;
     if (UserProfileFolder.empty())
