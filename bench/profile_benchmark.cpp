@@ -1,5 +1,6 @@
 // Save and load throughput of profiles of 1, 16 and 1000 monitor records, in memory (the
-// format alone) and through the file (the format plus the atomic replace).
+// format alone) and through the file (the format plus the atomic replace). ProfileBytes is the
+// size of the profile, for the throughput in bytes of the file operations.
 
 #include "profiles/profile_file.h"
 
@@ -58,6 +59,7 @@ void WriteText(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ProfileBytes"] = static_cast<double>(bytes);
 }
 
 void ReadText(benchmark::State& state)
@@ -72,6 +74,7 @@ void ReadText(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ProfileBytes"] = static_cast<double>(text.size());
 }
 
 void SaveFile(benchmark::State& state)
@@ -84,12 +87,15 @@ void SaveFile(benchmark::State& state)
             state.SkipWithError("the profile was not saved");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ProfileBytes"] = static_cast<double>(ProfileText(list).size());
 }
 
 void LoadFile(benchmark::State& state)
 {
     const auto path = TemporaryProfilePath();
-    SaveProfile(SampleList(state.range(0)), path);
+    const auto saved = SampleList(state.range(0));
+    if (!SaveProfile(saved, path))
+        state.SkipWithError("the profile was not saved");
     MonitorControlsList list;
     for (auto _ : state)
     {
@@ -97,6 +103,7 @@ void LoadFile(benchmark::State& state)
             state.SkipWithError("the profile was not loaded");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ProfileBytes"] = static_cast<double>(ProfileText(saved).size());
 }
 
 BENCHMARK(WriteText)->Arg(1)->Arg(16)->Arg(1000);

@@ -1,0 +1,594 @@
+// Times kelvora.exe from inside its Wine prefix against the simulated monitors, to tell the
+// program's own time apart from the DDC/CI bus and from process creation.
+//
+//   timing_driver overhead <kelvora.exe> <scenario> <work folder> <repetitions>
+//       start-up until the tray icon exists; then, with that instance resident, a second
+//       instance without parameters (which exits at once: the cost of a process start), and
+//       /save and /load of a profile of every monitor. Prints markdown table rows of medians.
+//   timing_driver start <kelvora.exe>
+//       starts a resident instance and returns once its tray icon exists and it is idle.
+//   timing_driver stop
+//       ends the resident instance the way the end of a log-on does.
+//
+// The simulator logs every call of each run to a file of its own; the scenario's latency
+// figures price them. Paths may be given as Linux paths.
+
+#include "app/unique_handle.h"
+#include "simulator/simulator.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvora::timing
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto Timeout = 120s;
+constexpr wchar_t ProfileName[] = L"timing-three-monitors";
+
+std::wstring WindowsPath(std::wstring path)
+{
+    if (path.empty() || path.front() != L'/')
+        return path;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return L"Z:" + path;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string narrow;
+    for (wchar_t c : text)
+        narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Polls with a short sleep, so that the measured moment is late by a millisecond at most.
+template <typename Condition> bool WaitUntil(Condition condition)
+{
+    const auto deadline = Clock::now() + Timeout;
+    while (!condition())
+    {
+        if (Clock::now() >= deadline)
+            return false;
+        ::Sleep(1);
+    }
+    return true;
+}
+
+BOOL CALLBACK CountTrayIcon(HWND window, LPARAM count)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (::lstrcmpW(name, L"__winex11_tray_icon") == 0 && ::IsWindowVisible(window))
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// Wine's explorer shows each notification-area icon as a child of its stand-alone tray window.
+int TrayIconCount()
+{
+    int icons = 0;
+    for (HWND tray = ::FindWindowExW(nullptr, nullptr, L"__winex11_standalone_tray", nullptr); tray;
+         tray = ::FindWindowExW(nullptr, tray, L"__winex11_standalone_tray", nullptr))
+        ::EnumChildWindows(tray, CountTrayIcon, reinterpret_cast<LPARAM>(&icons));
+    return icons;
+}
+
+bool InstanceRunning()
+{
+    const unique_kernel_handle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, L"kelvora"));
+    return static_cast<bool>(mutex);
+}
+
+std::wstring UserStorage()
+{
+    wchar_t folder[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return std::wstring(folder) + L"\\Kelvora";
+}
+
+// A start that finds no marker opens the help document: not part of any measurement.
+void MarkHelpShown()
+{
+    ::CreateDirectoryW(UserStorage().c_str(), nullptr);
+    const unique_file marker(::CreateFileW((UserStorage() + L"\\HelpShown").c_str(), GENERIC_WRITE,
+                                           0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                           nullptr));
+}
+
+struct Process
+{
+    unique_kernel_handle Handle;
+    DWORD Id = 0;
+};
+
+Process Start(const std::wstring& exe, const std::wstring& parameters)
+{
+    std::wstring commandLine = L"\"" + exe + L"\"" + (parameters.empty() ? L"" : L" " + parameters);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    Process process;
+    if (::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &info))
+    {
+        ::CloseHandle(info.hThread);
+        process.Handle.reset(info.hProcess);
+        process.Id = info.dwProcessId;
+    }
+    return process;
+}
+
+bool Exited(const Process& process, DWORD milliseconds)
+{
+    return ::WaitForSingleObject(process.Handle.get(), milliseconds) == WAIT_OBJECT_0;
+}
+
+HWND PanelOf(DWORD processId)
+{
+    for (HWND window = ::FindWindowExW(nullptr, nullptr, L"KelvoraPanel", nullptr); window;
+         window = ::FindWindowExW(nullptr, window, L"KelvoraPanel", nullptr))
+    {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (processId == 0 || owner == processId)
+            return window;
+    }
+    return nullptr;
+}
+
+// As at the end of a log-on; Wine takes a while to remove the tray icon.
+bool EndResident(DWORD processId)
+{
+    HWND panel = PanelOf(processId);
+    if (!panel)
+        return false;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(panel, &owner);
+    const unique_kernel_handle process(::OpenProcess(SYNCHRONIZE, FALSE, owner));
+    DWORD_PTR answer = 0;
+    if (!process ||
+        !::SendMessageTimeoutW(panel, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer))
+        return false;
+    const auto limit = static_cast<DWORD>(std::chrono::milliseconds(Timeout).count());
+    return ::WaitForSingleObject(process.get(), limit) == WAIT_OBJECT_0 &&
+           WaitUntil([] { return TrayIconCount() == 0; });
+}
+
+// The simulated DDC/CI calls of one run, by what the simulator's latency charges for them.
+struct BusCalls
+{
+    int Reads = 0, Writes = 0, Saves = 0, Restores = 0;
+
+    bool operator==(const BusCalls&) const = default;
+
+    double Milliseconds(const simulator::Latency& latency) const
+    {
+        return Reads * latency.Read + Writes * latency.Write + Saves * latency.Save +
+               Restores * latency.Restore;
+    }
+
+    std::string Text() const
+    {
+        std::string text;
+        const auto add = [&text](int count, const char* what) {
+            if (count > 0)
+                text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+        };
+        add(Reads, "reads");
+        add(Writes, "writes");
+        add(Saves, "saves");
+        add(Restores, "resets");
+        return text.empty() ? "none" : text;
+    }
+};
+
+std::vector<std::string> LogLines(const std::wstring& log)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(std::filesystem::path(log), std::ios::binary);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+enum class Charge
+{
+    None,
+    Read,
+    Write,
+    Save,
+    Restore,
+};
+
+// "<Function> monitor=<m> args=... result=<r>". Calls on a display, handle releases and calls
+// on an unknown handle (monitor=-1) take no bus time.
+Charge ChargeOf(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string function, monitor;
+    if (!(words >> function >> monitor) || !monitor.starts_with("monitor=") ||
+        monitor == "monitor=-1" || function.find("HMONITOR") != std::string::npos)
+        return Charge::None;
+    if (function.starts_with("Get"))
+        return Charge::Read;
+    if (function.starts_with("Set"))
+        return Charge::Write;
+    if (function.starts_with("Save"))
+        return Charge::Save;
+    if (function.starts_with("Restore"))
+        return Charge::Restore;
+    return Charge::None;
+}
+
+int LatencyOf(Charge charge, const simulator::Latency& latency)
+{
+    switch (charge)
+    {
+    case Charge::Read:
+        return latency.Read;
+    case Charge::Write:
+        return latency.Write;
+    case Charge::Save:
+        return latency.Save;
+    case Charge::Restore:
+        return latency.Restore;
+    case Charge::None:
+        break;
+    }
+    return 0;
+}
+
+BusCalls CountBusCalls(const std::vector<std::string>& lines)
+{
+    BusCalls calls;
+    for (const auto& line : lines)
+        switch (ChargeOf(line))
+        {
+        case Charge::Read:
+            ++calls.Reads;
+            break;
+        case Charge::Write:
+            ++calls.Writes;
+            break;
+        case Charge::Save:
+            ++calls.Saves;
+            break;
+        case Charge::Restore:
+            ++calls.Restores;
+            break;
+        case Charge::None:
+            break;
+        }
+    return calls;
+}
+
+// When each line of the log appeared, in milliseconds after begin. The simulator appends a
+// line as a call returns, so a line's time is the end of its call.
+class LogWatch
+{
+  public:
+    LogWatch(std::wstring log, Clock::time_point begin) : log_(std::move(log)), begin_(begin) {}
+
+    void Poll()
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!::GetFileAttributesExW(log_.c_str(), GetFileExInfoStandard, &data) ||
+            data.nFileSizeLow == size_)
+            return;
+        size_ = data.nFileSizeLow;
+        const double now = Milliseconds(Clock::now() - begin_);
+        auto lines = LogLines(log_);
+        for (std::size_t i = lines_.size(); i < lines.size(); ++i)
+            lines_.push_back({std::move(lines[i]), now});
+    }
+
+    struct Line
+    {
+        std::string Text;
+        double Time = 0;
+    };
+    const std::vector<Line>& Lines() const { return lines_; }
+
+  private:
+    std::wstring log_;
+    Clock::time_point begin_;
+    DWORD size_ = 0;
+    std::vector<Line> lines_;
+};
+
+// Milliseconds after process creation: the first call of the first discovery and of the
+// second (it releases the handles of the first), the start of the first and the end of the
+// last call that takes bus time.
+struct StartupPhases
+{
+    double Discovery = 0, Rediscovery = 0, PassStart = 0, PassEnd = 0;
+};
+
+StartupPhases PhasesOf(const LogWatch& watch, const simulator::Latency& latency)
+{
+    StartupPhases phases;
+    bool first = true;
+    for (const auto& line : watch.Lines())
+    {
+        const Charge charge = ChargeOf(line.Text);
+        if (&line == &watch.Lines().front())
+            phases.Discovery = line.Time;
+        if (phases.Rediscovery == 0 && line.Text.starts_with("DestroyPhysicalMonitor "))
+            phases.Rediscovery = line.Time;
+        if (charge == Charge::None)
+            continue;
+        if (first)
+            phases.PassStart = line.Time - LatencyOf(charge, latency);
+        first = false;
+        phases.PassEnd = line.Time;
+    }
+    return phases;
+}
+
+struct Sample
+{
+    double Wall = 0;
+    BusCalls Calls;
+    StartupPhases Phases;
+};
+
+// Each run logs to a fresh file of its own.
+std::wstring NewLog(const std::wstring& work, const std::wstring& name)
+{
+    const std::wstring log = work + L"\\" + name + L".log";
+    ::DeleteFileW(log.c_str());
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_LOG", log.c_str());
+    return log;
+}
+
+bool Fail(const std::string& message)
+{
+    std::fprintf(stderr, "timing_driver: %s\n", message.c_str());
+    return false;
+}
+
+// The exit code of a command that failed.
+int Failed(const std::string& message)
+{
+    Fail(message);
+    return 1;
+}
+
+// From process creation until the tray icon exists; the calls logged by then are start-up's.
+bool TimeStartup(const std::wstring& exe, const std::wstring& log,
+                 const simulator::Latency& latency, Sample& sample, Process& started)
+{
+    if (!WaitUntil([] { return TrayIconCount() == 0; }))
+        return Fail("a tray icon of an earlier instance stayed");
+    const auto begin = Clock::now();
+    LogWatch watch(log, begin);
+    started = Start(exe, L"");
+    if (!started.Handle)
+        return Fail("kelvora.exe could not be started: error " + std::to_string(::GetLastError()));
+    const bool added = WaitUntil([&] {
+        watch.Poll();
+        return TrayIconCount() > 0 || Exited(started, 0);
+    });
+    if (!added || Exited(started, 0))
+        return Fail("kelvora.exe never added its tray icon");
+    sample.Wall = Milliseconds(Clock::now() - begin);
+    watch.Poll();
+    sample.Calls = CountBusCalls(LogLines(log));
+    sample.Phases = PhasesOf(watch, latency);
+    return true;
+}
+
+bool TimeSecondInstance(const std::wstring& exe, const std::wstring& parameters,
+                        const std::wstring& log, Sample& sample)
+{
+    const auto begin = Clock::now();
+    const Process process = Start(exe, parameters);
+    if (!process.Handle)
+        return Fail("kelvora.exe could not be started: error " + std::to_string(::GetLastError()));
+    const auto limit = static_cast<DWORD>(std::chrono::milliseconds(Timeout).count());
+    if (!Exited(process, limit))
+        return Fail("a second instance did not exit");
+    sample.Wall = Milliseconds(Clock::now() - begin);
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process.Handle.get(), &code);
+    if (code != 0)
+        return Fail("a second instance exited with code " + std::to_string(code));
+    sample.Calls = CountBusCalls(LogLines(log));
+    return true;
+}
+
+std::string Figure(double milliseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f ms", milliseconds);
+    return text;
+}
+
+std::vector<double> WallTimes(const std::vector<Sample>& samples)
+{
+    std::vector<double> walls;
+    for (const auto& sample : samples)
+        walls.push_back(sample.Wall);
+    return walls;
+}
+
+// Medians; the overhead of each run is taken against the process start of its round.
+void PrintRow(const std::string& what, const std::vector<Sample>& samples,
+              const simulator::Latency& latency, const std::vector<Sample>& starts)
+{
+    const std::vector<double> walls = WallTimes(samples);
+    std::vector<double> overheads;
+    for (std::size_t run = 0; run < samples.size(); ++run)
+        overheads.push_back(samples[run].Wall - samples[run].Calls.Milliseconds(latency) -
+                            starts[run].Wall);
+    const double processStart = Median(WallTimes(starts));
+    const double bus = samples.front().Calls.Milliseconds(latency);
+    const double overhead = Median(overheads);
+    const auto [low, high] = std::minmax_element(walls.begin(), walls.end());
+    std::string calls = samples.front().Calls.Text();
+    for (const auto& sample : samples)
+        if (!(sample.Calls == samples.front().Calls))
+            calls += " (varies: " + sample.Calls.Text() + ")";
+    char share[32] = "";
+    if (bus > 0)
+        std::snprintf(share, sizeof share, " (%.1f %%)", 100.0 * overhead / bus);
+    std::printf("| %s | %s (%s to %s) | %s | %s | %s | %s |\n", what.c_str(),
+                Figure(Median(walls)).c_str(), Figure(*low).c_str(), Figure(*high).c_str(),
+                calls.c_str(), Figure(bus).c_str(), bus > 0 ? Figure(processStart).c_str() : "",
+                bus > 0 ? (Figure(overhead) + share).c_str() : "");
+}
+
+// No instance is left running after a failure: it would keep the caller's output open.
+struct ResidentGuard
+{
+    Process& Resident;
+    ~ResidentGuard()
+    {
+        if (Resident.Handle && !Exited(Resident, 0) && !EndResident(Resident.Id))
+            ::TerminateProcess(Resident.Handle.get(), 1);
+    }
+};
+
+int Overhead(const std::wstring& exe, const std::wstring& scenario, const std::wstring& work,
+             int repetitions)
+{
+    if (::GetSystemMetrics(SM_CMONITORS) != 3)
+        return Failed("Wine reports " + std::to_string(::GetSystemMetrics(SM_CMONITORS)) +
+                      " displays; the measurement needs an X server with three screens");
+    if (InstanceRunning())
+        return Failed("kelvora.exe is already running in this prefix");
+    std::string error;
+    if (!simulator::LoadScenarioFile(Narrow(scenario), error))
+        return Failed(error);
+    const simulator::Latency latency = simulator::CurrentLatency();
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_SCENARIO", scenario.c_str());
+    // Every process starts from the scenario's values, and the simulator writes no state file.
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_STATE", nullptr);
+    ::CreateDirectoryW(work.c_str(), nullptr);
+    MarkHelpShown();
+
+    // One round: a start-up, and beside that instance a process start, a /save and a /load.
+    // Each overhead is taken against the process start of its own round, so that a change in
+    // the machine's load between rounds does not show as the program's.
+    std::vector<Sample> startups, starts, saves, loads;
+    Process resident;
+    const ResidentGuard guard{resident};
+    const std::wstring profile = std::wstring(L"\"") + ProfileName + L"\"";
+    for (int run = 0; run < repetitions; ++run)
+    {
+        const std::wstring round = L"-" + std::to_wstring(run);
+        if (resident.Handle && !EndResident(resident.Id))
+            return Failed("the resident instance did not end");
+        Sample startup;
+        if (!TimeStartup(exe, NewLog(work, L"startup" + round), latency, startup, resident))
+            return 1;
+        startups.push_back(startup);
+        // The event loop is reached: the second instances meet a settled resident one.
+        ::WaitForInputIdle(resident.Handle.get(), 30000);
+        const struct
+        {
+            const wchar_t* Name;
+            std::wstring Parameters;
+            std::vector<Sample>& Samples;
+        } secondInstances[] = {
+            {L"start", L"", starts},
+            {L"save", L"/save " + profile, saves},
+            {L"load", L"/load " + profile, loads},
+        };
+        for (const auto& kind : secondInstances)
+        {
+            Sample sample;
+            if (!TimeSecondInstance(exe, kind.Parameters, NewLog(work, kind.Name + round), sample))
+                return 1;
+            kind.Samples.push_back(sample);
+        }
+    }
+    const bool ended = EndResident(resident.Id);
+    ::DeleteFileW((UserStorage() + L"\\" + ProfileName + L".kvpf").c_str());
+    if (!ended)
+        return Failed("the resident instance did not end");
+
+    PrintRow("start-up until the tray icon exists", startups, latency, starts);
+    PrintRow("`/load` of a 3-monitor profile, second instance", loads, latency, starts);
+    PrintRow("`/save` of a 3-monitor profile, second instance", saves, latency, starts);
+    PrintRow("second instance without parameters (process start)", starts, latency, starts);
+
+    std::vector<double> discovery, rediscovery, passStart, passEnd, tray;
+    for (const auto& sample : startups)
+    {
+        discovery.push_back(sample.Phases.Discovery);
+        rediscovery.push_back(sample.Phases.Rediscovery);
+        passStart.push_back(sample.Phases.PassStart);
+        passEnd.push_back(sample.Phases.PassEnd);
+        tray.push_back(sample.Wall);
+    }
+    std::printf("\nStart-up in phases, medians after process creation: the first discovery at %s, "
+                "the panel built and the second discovery at %s, the pass over the monitors from "
+                "%s to %s (%s of bus time), the tray icon at %s.\n",
+                Figure(Median(discovery)).c_str(), Figure(Median(rediscovery)).c_str(),
+                Figure(Median(passStart)).c_str(), Figure(Median(passEnd)).c_str(),
+                Figure(startups.front().Calls.Milliseconds(latency)).c_str(),
+                Figure(Median(tray)).c_str());
+    return 0;
+}
+
+int StartResident(const std::wstring& exe)
+{
+    if (InstanceRunning())
+        return Failed("kelvora.exe is already running in this prefix");
+    MarkHelpShown();
+    Process resident = Start(exe, L"");
+    if (!resident.Handle || !WaitUntil([&] { return TrayIconCount() > 0; }) ||
+        ::WaitForInputIdle(resident.Handle.get(), 30000) != 0)
+        return Failed("kelvora.exe did not start");
+    std::printf("%lu\n", resident.Id);
+    return 0;
+}
+
+} // namespace
+} // namespace kelvora::timing
+
+int wmain(int argc, wchar_t** argv)
+{
+    using namespace kelvora::timing;
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"overhead" && argc == 6)
+        return Overhead(WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
+                        std::max(1, _wtoi(argv[5])));
+    if (command == L"start" && argc == 3)
+        return StartResident(WindowsPath(argv[2]));
+    if (command == L"stop" && argc == 2)
+        return EndResident(0) ? 0 : Failed("no resident instance ended");
+    std::fprintf(stderr, "usage: timing_driver overhead <kelvora.exe> <scenario> <work folder> "
+                         "<repetitions>\n       timing_driver start <kelvora.exe>\n"
+                         "       timing_driver stop\n");
+    return 2;
+}

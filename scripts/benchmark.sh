@@ -1,0 +1,173 @@
+#!/bin/bash
+# Prints the benchmark figures as markdown on standard output (build output goes to standard
+# error), ready for the README; bench/RESULTS.md keeps the last ones:
+#   bash scripts/benchmark.sh | tee bench/RESULTS.md
+# 1. profile save and load throughput (Google Benchmark, release build, natively);
+# 2. the program's own time beyond the DDC/CI bus and process start, under the simulator's
+#    realistic latency, for start-up and for /load and /save as a second instance (under Wine,
+#    three screens, three simulated monitors);
+# 3. the footprint of kelvora.exe: stripped size, DLL imports, CPU time while idle.
+# KELVORA_BENCH_REPETITIONS (default 5) and KELVORA_BENCH_IDLE_SECONDS (default 30) adjust it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+native=$root/build/bench-release
+cross=$root/build/bench-mingw
+repetitions=${KELVORA_BENCH_REPETITIONS:-5}
+idle_seconds=${KELVORA_BENCH_IDLE_SECONDS:-30}
+
+{
+    scripts/install-dependencies.sh
+    if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed'; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev >/dev/null
+    fi
+    cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORA_TESTS=OFF \
+        -DKELVORA_BENCHMARKS=ON >/dev/null
+    cmake --build "$native" --target profile_benchmark
+    cmake --preset mingw -B "$cross" -DKELVORA_BENCHMARKS=ON >/dev/null
+    cmake --build "$cross" --target kelvora simulator_dxva2 timing_driver
+} >&2
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "## Benchmarks"
+echo
+echo "Measured $(date -u +%Y-%m-%d) on $cpu ($(nproc) cores), $(. /etc/os-release && echo "$PRETTY_NAME"),"
+echo "$(/usr/lib/wine/wine64 --version) for the Windows figures. Reproduce with"
+echo "\`bash scripts/benchmark.sh\`."
+echo
+
+# 1. Profiles ---------------------------------------------------------------------------------
+echo "### Profile save and load"
+echo
+echo "Time per profile and bytes per second (wall clock, median of 5 repetitions), release build"
+echo "on Linux. *Text* is the format alone in memory; *file* adds the file access, and for a save"
+echo "the write of a temporary file beside the profile and its rename over it."
+echo
+"$native/bench/profile_benchmark" --benchmark_format=csv --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | awk -F, '
+    function time(ns) {
+        if (ns < 1000) return sprintf("%.0f ns", ns)
+        if (ns < 1e5) return sprintf("%.1f µs", ns / 1e3)
+        if (ns < 1e6) return sprintf("%.0f µs", ns / 1e3)
+        return sprintf("%.2f ms", ns / 1e6)
+    }
+    function rate(bytes, ns) {
+        r = bytes / ns * 1e9 / 1e6
+        return r >= 100 ? sprintf("%.0f MB/s", r) : sprintf("%.1f MB/s", r)
+    }
+    NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+    {
+        name = $1; gsub(/"/, "", name)
+        if (name !~ /_median$/) next
+        sub(/_median$/, "", name); split(name, part, "/")
+        records = part[2]
+        cell[part[1], records] = time($column["real_time"]) ", " \
+            rate($column["\"ProfileBytes\""], $column["real_time"])
+        size[records] = $column["\"ProfileBytes\""]
+        if (!(records in seen)) { seen[records] = 1; order[++n] = records }
+    }
+    END {
+        print "| Records | Profile size | Save: text | Save: file | Load: text | Load: file |"
+        print "|---:|---:|---:|---:|---:|---:|"
+        for (i = 1; i <= n; i++) {
+            r = order[i]
+            printf "| %s | %d bytes | %s | %s | %s | %s |\n", r, size[r], cell["WriteText", r],
+                cell["SaveFile", r], cell["ReadText", r], cell["LoadFile", r]
+        }
+    }'
+echo
+
+# 2. DDC/CI overhead under Wine ---------------------------------------------------------------
+. scripts/wine-session.sh
+trap stop_session EXIT
+XVFB_EXTRA=(+xinerama -extension RANDR)
+{
+    KELVORA_FORCE_XVFB=1 start_display 1920x1080x24 1280x1024x24 1600x900x24
+    install_simulator "$cross/simulator/dxva2.dll"
+} >&2
+# wineserver -p fails when a server already runs for the prefix: another session is using it.
+if ! "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
+    trap - EXIT
+    kill "$KELVORA_XVFB_PID" 2>/dev/null || true
+    echo "benchmark: a Wine server already runs for $WINEPREFIX; end that session or set another WINEPREFIX" >&2
+    exit 1
+fi
+"$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+work=$cross/bench/timing
+rm -rf "$work" && mkdir -p "$work"
+scenario=$work/three_monitors_realistic.txt
+{ echo "latency realistic"; cat tests/e2e/data/three_monitors.txt; } >"$scenario"
+driver=$cross/bench/timing_driver.exe
+exe=$cross/src/app/kelvora.exe
+
+echo "### DDC/CI overhead"
+echo
+echo "kelvora.exe (MinSizeRel, as shipped) under Wine against three simulated monitors with the"
+echo "simulator's realistic latency: 40 ms per read, 50 ms per write, 200 ms per save of the"
+echo "monitor's settings. *Bus* is the number of DDC/CI calls in the simulator's log times their"
+echo "latency; *process start* is the wall time of a second instance without parameters, which"
+echo "discovers the monitors (no bus time), finds the resident instance and exits. *Overhead* is"
+echo "wall − bus − process start, the time the program spends on its own work, against the"
+echo "target of at most 5 % of the bus time. Start-up is timed from process creation until"
+echo "Wine's notification area shows the icon (polled every millisecond by a driver in the same"
+echo "prefix); start-up adds the icon right after its one pass over the monitors. Each of"
+echo "$repetitions rounds times a start-up and, beside that resident instance, a process start, a"
+echo "\`/save\` and a \`/load\`; each overhead is taken against the process start of its own round."
+echo "Medians, the range of the wall times in brackets; the simulator's log write per call counts"
+echo "as overhead. The line below the table places start-up's steps by the moment each line of"
+echo "the simulator's log appeared."
+echo
+echo "| Run | Wall time | DDC/CI calls | Bus | Process start | Overhead (of bus) |"
+echo "|---|---:|---|---:|---:|---:|"
+# Into a file, not a pipe: an instance left running by a failure would keep a pipe open.
+"$WINE" "$driver" overhead "$exe" "$scenario" "$work" "$repetitions" </dev/null >"$work/rows.md"
+tr -d '\r' <"$work/rows.md"
+echo
+
+# 3. Footprint --------------------------------------------------------------------------------
+stripped=$work/kelvora.exe
+x86_64-w64-mingw32-strip -o "$stripped" "$exe"
+bytes=$(stat -c %s "$stripped")
+imports=$(x86_64-w64-mingw32-objdump -p "$stripped" | awk '/DLL Name:/ { print $3 }' |
+    sort -f | paste -sd, - | sed 's/,/, /g')
+
+# The Linux process of the resident kelvora.exe of this prefix (other prefixes may run one too).
+linux_pid() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | head -n 1 | grep -qi 'kelvora\.exe' || continue
+        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        basename "$proc"
+    done
+}
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+
+idle_log=$work/idle.log
+KELVORA_SIM_SCENARIO=$scenario KELVORA_SIM_LOG=$idle_log \
+    "$WINE" "$driver" start "$exe" </dev/null >"$work/resident.txt"
+pids=$(linux_pid)
+if [ "$(echo "$pids" | wc -w)" -ne 1 ]; then
+    echo "benchmark: expected one kelvora.exe process in $WINEPREFIX, found: ${pids:-none}" >&2
+    exit 1
+fi
+calls_before=$(wc -l <"$idle_log")
+ticks_before=$(cpu_ticks "$pids")
+sleep "$idle_seconds"
+ticks_after=$(cpu_ticks "$pids")
+calls_after=$(wc -l <"$idle_log")
+"$WINE" "$driver" stop </dev/null >&2
+idle_ms=$(((ticks_after - ticks_before) * 1000 / $(getconf CLK_TCK)))
+startup_ms=$((ticks_before * 1000 / $(getconf CLK_TCK)))
+
+echo "### Footprint"
+echo
+echo "| Measure | Value | Target |"
+echo "|---|---:|---:|"
+awk -v bytes="$bytes" 'BEGIN {
+    printf "| kelvora.exe, stripped (MinSizeRel, static C++ runtime) | %d bytes (%.0f KiB) | at most 1 MiB |\n",
+        bytes, bytes / 1024 }'
+echo "| CPU time of the resident, hidden kelvora.exe over $idle_seconds s idle (utime + stime of its Linux process) | $idle_ms ms | 0 |"
+echo "| DDC/CI calls while idle | $((calls_after - calls_before)) | 0 |"
+echo "| For comparison: CPU time of the same process from its start until idle | $startup_ms ms | |"
+echo
+echo "DLL imports: $imports."
