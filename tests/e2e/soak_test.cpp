@@ -200,10 +200,20 @@ TEST(Soak, LoadAndSaveRunsOverFailingMonitorsBesideTheResidentInstance)
         SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ": " +
                      (save ? "/save " : "/load ") + Narrow(name) + " over\n" + FaultsOf(faults));
 
-        KelvoraProcess action({save ? L"/save" : L"/load", name});
-        ASSERT_TRUE(action.Started());
-        ASSERT_TRUE(action.WaitForExit()) << "kelvora.exe did not exit";
-        ASSERT_EQ(action.ExitCode(), 0u);
+        const std::vector<std::wstring> parameters = {save ? L"/save" : L"/load", name};
+        std::optional<KelvoraProcess> action(std::in_place, parameters);
+        if (!action->Started())
+        {
+            // Wine fails a process creation now and then, before any code of the program
+            // runs; a second failure in a row counts.
+            std::cout << "run " << run << ": CreateProcessW failed with error " << ::GetLastError()
+                      << "; starting kelvora.exe once more" << std::endl;
+            action.emplace(parameters);
+        }
+        const DWORD startError = ::GetLastError();
+        ASSERT_TRUE(action->Started()) << "CreateProcessW failed with error " << startError;
+        ASSERT_TRUE(action->WaitForExit()) << "kelvora.exe did not exit";
+        ASSERT_EQ(action->ExitCode(), 0u);
 
         ASSERT_TRUE(StorageHoldsOnlyProfiles());
         if (save)
