@@ -1,10 +1,12 @@
 // Times kelvora.exe from inside its Wine prefix against the simulated monitors, to tell the
 // program's own time apart from the DDC/CI bus and from process creation.
 //
-//   timing_driver overhead <kelvora.exe> <scenario> <work folder> <repetitions>
+//   timing_driver overhead <kelvora.exe> <window_reference.exe> <scenario> <work folder>
+//                          <repetitions>
 //       start-up until the tray icon exists; then, with that instance resident, a second
-//       instance without parameters (which exits at once: the cost of a process start), and
-//       /save and /load of a profile of every monitor. Prints markdown table rows of medians.
+//       instance without parameters (which exits at once: the cost of a process start), /save
+//       and /load of a profile of every monitor, and the window reference (what the window
+//       system charges for start-up's windows and icon). Prints markdown table rows of medians.
 //   timing_driver start <kelvora.exe>
 //       starts a resident instance and returns once its tray icon exists and it is idle.
 //   timing_driver stop
@@ -425,6 +427,35 @@ bool TimeSecondInstance(const std::wstring& exe, const std::wstring& parameters,
     return true;
 }
 
+// A process start as a start-up meets it, with no instance running: the driver holds the
+// instance mutex, so kelvora.exe discovers the monitors and exits as a second instance does.
+bool TimeColdStart(const std::wstring& exe, const std::wstring& log, Sample& sample)
+{
+    const unique_kernel_handle mutex(::CreateMutexW(nullptr, FALSE, L"kelvora"));
+    if (!mutex || ::GetLastError() == ERROR_ALREADY_EXISTS)
+        return Fail("the instance mutex could not be taken");
+    return TimeSecondInstance(exe, L"", log, sample);
+}
+
+// The window system's share of a start-up, as the reference program measured it.
+bool TimeWindowReference(const std::wstring& reference, const std::wstring& work, double& share)
+{
+    const std::wstring output = work + L"\\window-reference.txt";
+    ::DeleteFileW(output.c_str());
+    const Process process = Start(reference, L"\"" + output + L"\"");
+    if (!process.Handle)
+        return Fail("the window reference could not be started: error " +
+                    std::to_string(::GetLastError()));
+    const auto limit = static_cast<DWORD>(std::chrono::milliseconds(Timeout).count());
+    DWORD code = STILL_ACTIVE;
+    if (!Exited(process, limit) || !::GetExitCodeProcess(process.Handle.get(), &code) || code != 0)
+        return Fail("the window reference failed");
+    std::ifstream file{std::filesystem::path(output)};
+    if (!(file >> share))
+        return Fail("the window reference wrote no figure");
+    return true;
+}
+
 std::string Figure(double milliseconds)
 {
     char text[32];
@@ -440,15 +471,25 @@ std::vector<double> WallTimes(const std::vector<Sample>& samples)
     return walls;
 }
 
-// Medians; the overhead of each run is taken against the process start of its round.
-void PrintRow(const std::string& what, const std::vector<Sample>& samples,
-              const simulator::Latency& latency, const std::vector<Sample>& starts)
+// The program's own time in each run: beyond the bus, the process start of its round and, for a
+// start-up, the window system's share of its round.
+std::vector<double> Overheads(const std::vector<Sample>& samples, const simulator::Latency& latency,
+                              const std::vector<Sample>& starts, const std::vector<double>& windows)
 {
-    const std::vector<double> walls = WallTimes(samples);
     std::vector<double> overheads;
     for (std::size_t run = 0; run < samples.size(); ++run)
         overheads.push_back(samples[run].Wall - samples[run].Calls.Milliseconds(latency) -
-                            starts[run].Wall);
+                            starts[run].Wall - (windows.empty() ? 0 : windows[run]));
+    return overheads;
+}
+
+// Medians; the overhead of each run is taken against the process start of its round.
+void PrintRow(const std::string& what, const std::vector<Sample>& samples,
+              const simulator::Latency& latency, const std::vector<Sample>& starts,
+              const std::vector<double>& windows = {})
+{
+    const std::vector<double> walls = WallTimes(samples);
+    const std::vector<double> overheads = Overheads(samples, latency, starts, windows);
     const double processStart = Median(WallTimes(starts));
     const double bus = samples.front().Calls.Milliseconds(latency);
     const double overhead = Median(overheads);
@@ -460,9 +501,10 @@ void PrintRow(const std::string& what, const std::vector<Sample>& samples,
     char share[32] = "";
     if (bus > 0)
         std::snprintf(share, sizeof share, " (%.1f %%)", 100.0 * overhead / bus);
-    std::printf("| %s | %s (%s to %s) | %s | %s | %s | %s |\n", what.c_str(),
+    std::printf("| %s | %s (%s to %s) | %s | %s | %s | %s | %s |\n", what.c_str(),
                 Figure(Median(walls)).c_str(), Figure(*low).c_str(), Figure(*high).c_str(),
                 calls.c_str(), Figure(bus).c_str(), bus > 0 ? Figure(processStart).c_str() : "",
+                windows.empty() ? "" : Figure(Median(windows)).c_str(),
                 bus > 0 ? (Figure(overhead) + share).c_str() : "");
 }
 
@@ -477,8 +519,8 @@ struct ResidentGuard
     }
 };
 
-int Overhead(const std::wstring& exe, const std::wstring& scenario, const std::wstring& work,
-             int repetitions)
+int Overhead(const std::wstring& exe, const std::wstring& reference, const std::wstring& scenario,
+             const std::wstring& work, int repetitions)
 {
     if (::GetSystemMetrics(SM_CMONITORS) != 3)
         return Failed("Wine reports " + std::to_string(::GetSystemMetrics(SM_CMONITORS)) +
@@ -495,10 +537,12 @@ int Overhead(const std::wstring& exe, const std::wstring& scenario, const std::w
     ::CreateDirectoryW(work.c_str(), nullptr);
     MarkHelpShown();
 
-    // One round: a start-up, and beside that instance a process start, a /save and a /load.
+    // One round: the window reference and a process start with no instance running, a start-up,
+    // and beside that instance a process start, a /save and a /load.
     // Each overhead is taken against the process start of its own round, so that a change in
     // the machine's load between rounds does not show as the program's.
-    std::vector<Sample> startups, starts, saves, loads;
+    std::vector<Sample> startups, coldStarts, starts, saves, loads;
+    std::vector<double> windows;
     Process resident;
     const ResidentGuard guard{resident};
     const std::wstring profile = std::wstring(L"\"") + ProfileName + L"\"";
@@ -507,6 +551,15 @@ int Overhead(const std::wstring& exe, const std::wstring& scenario, const std::w
         const std::wstring round = L"-" + std::to_wstring(run);
         if (resident.Handle && !EndResident(resident.Id))
             return Failed("the resident instance did not end");
+        // Like the start-up that follows, with no instance running.
+        double share = 0;
+        if (!TimeWindowReference(reference, work, share))
+            return 1;
+        windows.push_back(share);
+        Sample coldStart;
+        if (!TimeColdStart(exe, NewLog(work, L"cold-start" + round), coldStart))
+            return 1;
+        coldStarts.push_back(coldStart);
         Sample startup;
         if (!TimeStartup(exe, NewLog(work, L"startup" + round), latency, startup, resident))
             return 1;
@@ -536,9 +589,11 @@ int Overhead(const std::wstring& exe, const std::wstring& scenario, const std::w
     if (!ended)
         return Failed("the resident instance did not end");
 
-    PrintRow("start-up until the tray icon exists", startups, latency, starts);
+    PrintRow("start-up until the tray icon exists", startups, latency, coldStarts, windows);
     PrintRow("`/load` of a 3-monitor profile, second instance", loads, latency, starts);
     PrintRow("`/save` of a 3-monitor profile, second instance", saves, latency, starts);
+    PrintRow("process start with no instance running (the driver holds the instance mutex)",
+             coldStarts, latency, coldStarts);
     PrintRow("second instance without parameters (process start)", starts, latency, starts);
 
     std::vector<double> discovery, rediscovery, passStart, passEnd, tray;
@@ -557,6 +612,11 @@ int Overhead(const std::wstring& exe, const std::wstring& scenario, const std::w
                 Figure(Median(passStart)).c_str(), Figure(Median(passEnd)).c_str(),
                 Figure(startups.front().Calls.Milliseconds(latency)).c_str(),
                 Figure(Median(tray)).c_str());
+    const double allIn = Median(Overheads(startups, latency, coldStarts, {}));
+    std::printf("\nCounting the window system's share as the program's own too, start-up's "
+                "overhead is %s (%.1f %% of its bus time).\n",
+                Figure(allIn).c_str(),
+                100.0 * allIn / startups.front().Calls.Milliseconds(latency));
     return 0;
 }
 
@@ -580,15 +640,16 @@ int wmain(int argc, wchar_t** argv)
 {
     using namespace kelvora::timing;
     const std::wstring command = argc > 1 ? argv[1] : L"";
-    if (command == L"overhead" && argc == 6)
+    if (command == L"overhead" && argc == 7)
         return Overhead(WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
-                        std::max(1, _wtoi(argv[5])));
+                        WindowsPath(argv[5]), std::max(1, _wtoi(argv[6])));
     if (command == L"start" && argc == 3)
         return StartResident(WindowsPath(argv[2]));
     if (command == L"stop" && argc == 2)
         return EndResident(0) ? 0 : Failed("no resident instance ended");
-    std::fprintf(stderr, "usage: timing_driver overhead <kelvora.exe> <scenario> <work folder> "
-                         "<repetitions>\n       timing_driver start <kelvora.exe>\n"
-                         "       timing_driver stop\n");
+    std::fprintf(stderr,
+                 "usage: timing_driver overhead <kelvora.exe> <window_reference.exe> <scenario> "
+                 "<work folder> <repetitions>\n       timing_driver start <kelvora.exe>\n"
+                 "       timing_driver stop\n");
     return 2;
 }

@@ -7,13 +7,13 @@
 #    realistic latency, for start-up and for /load and /save as a second instance (under Wine,
 #    three screens, three simulated monitors);
 # 3. the footprint of kelvora.exe: stripped size, DLL imports, CPU time while idle.
-# KELVORA_BENCH_REPETITIONS (default 5) and KELVORA_BENCH_IDLE_SECONDS (default 30) adjust it.
+# KELVORA_BENCH_REPETITIONS (default 7) and KELVORA_BENCH_IDLE_SECONDS (default 30) adjust it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 native=$root/build/bench-release
 cross=$root/build/bench-mingw
-repetitions=${KELVORA_BENCH_REPETITIONS:-5}
+repetitions=${KELVORA_BENCH_REPETITIONS:-7}
 idle_seconds=${KELVORA_BENCH_IDLE_SECONDS:-30}
 
 {
@@ -25,7 +25,7 @@ idle_seconds=${KELVORA_BENCH_IDLE_SECONDS:-30}
         -DKELVORA_BENCHMARKS=ON >/dev/null
     cmake --build "$native" --target profile_benchmark
     cmake --preset mingw -B "$cross" -DKELVORA_BENCHMARKS=ON >/dev/null
-    cmake --build "$cross" --target kelvora simulator_dxva2 timing_driver
+    cmake --build "$cross" --target kelvora simulator_dxva2 timing_driver window_reference
 } >&2
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -102,25 +102,39 @@ exe=$cross/src/app/kelvora.exe
 
 echo "### DDC/CI overhead"
 echo
-echo "kelvora.exe (MinSizeRel, as shipped) under Wine against three simulated monitors with the"
-echo "simulator's realistic latency: 40 ms per read, 50 ms per write, 200 ms per save of the"
-echo "monitor's settings. *Bus* is the number of DDC/CI calls in the simulator's log times their"
-echo "latency; *process start* is the wall time of a second instance without parameters, which"
-echo "discovers the monitors (no bus time), finds the resident instance and exits. *Overhead* is"
-echo "wall − bus − process start, the time the program spends on its own work, against the"
-echo "target of at most 5 % of the bus time. Start-up is timed from process creation until"
-echo "Wine's notification area shows the icon (polled every millisecond by a driver in the same"
-echo "prefix); start-up adds the icon right after its one pass over the monitors. Each of"
-echo "$repetitions rounds times a start-up and, beside that resident instance, a process start, a"
-echo "\`/save\` and a \`/load\`; each overhead is taken against the process start of its own round."
-echo "Medians, the range of the wall times in brackets; the simulator's log write per call counts"
-echo "as overhead. The line below the table places start-up's steps by the moment each line of"
-echo "the simulator's log appeared."
-echo
-echo "| Run | Wall time | DDC/CI calls | Bus | Process start | Overhead (of bus) |"
-echo "|---|---:|---|---:|---:|---:|"
+cat <<EOT
+kelvora.exe (MinSizeRel, as shipped) under Wine against three simulated monitors with the
+simulator's realistic latency: 40 ms per read, 50 ms per write, 200 ms per save of the
+monitor's settings. The simulator ends each pause on time (it sleeps short and yields the
+rest) and keeps its call log open, so that its own cost stays out of the figures.
+
+- *Bus* is the number of DDC/CI calls in the simulator's log times their latency.
+- *Process start* is the wall time of an instance that discovers the monitors (no bus time),
+  finds the instance mutex taken and exits: for \`/load\` and \`/save\`, beside the resident
+  instance, as they run; for start-up, with no instance running and the driver holding the
+  mutex, as start-up meets it.
+- *Window system* is what Wine charges for start-up's windows and tray icon:
+  \`window_reference.exe\` builds the same hidden panel with the program's own \`CreatePanel\`,
+  adds the same icon, and times only that.
+- *Overhead* is wall − bus − process start − window system: the program's own work, against
+  the target of at most 5 % of the bus time. One below zero lies within the spread of process
+  starts.
+
+Start-up is timed from process creation until Wine's notification area shows the icon (polled
+every millisecond by a driver in the same prefix); start-up adds the icon right after its one
+pass over the monitors. Each of $repetitions rounds times the window reference, a process start with no
+instance running and a start-up, then beside that resident instance a process start, a
+\`/save\` and a \`/load\`; each overhead is taken against the figures of its own round. Medians,
+the range of the wall times in brackets. Below the table: start-up's steps, placed by the
+moment each line of the simulator's log appeared, and start-up's overhead with the window
+system's share counted as the program's.
+
+| Run | Wall time | DDC/CI calls | Bus | Process start | Window system | Overhead (of bus) |
+|---|---:|---|---:|---:|---:|---:|
+EOT
 # Into a file, not a pipe: an instance left running by a failure would keep a pipe open.
-"$WINE" "$driver" overhead "$exe" "$scenario" "$work" "$repetitions" </dev/null >"$work/rows.md"
+"$WINE" "$driver" overhead "$exe" "$cross/bench/window_reference.exe" "$scenario" "$work" \
+    "$repetitions" </dev/null >"$work/rows.md"
 tr -d '\r' <"$work/rows.md"
 echo
 

@@ -16,9 +16,6 @@ cmake --build "$build" --target kelvora simulator_dxva2 e2e_tests e2e_document_o
 
 . scripts/wine-session.sh
 trap stop_session EXIT
-# Without a debugger a crash ends the process at once with its exception code as exit code;
-# Wine's debugger would keep the crashed process, and the output pipe, open.
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 XVFB_EXTRA=(+xinerama -extension RANDR)
 KELVORA_FORCE_XVFB=1 start_display 1920x1080x24 1280x1024x24 1600x900x24
 install_simulator "$build/simulator/dxva2.dll"

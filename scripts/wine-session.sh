@@ -32,7 +32,8 @@ install_simulator() { # dxva2.dll of the build
 }
 
 start_wineserver() {
-    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    # A server that already runs for the prefix (one left by an interrupted run) serves as well.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
     "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 }
 

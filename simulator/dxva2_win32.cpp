@@ -85,11 +85,26 @@ void WriteBytes(const std::u16string& path, const std::string& bytes, DWORD acce
         WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-void AppendLine(const std::u16string& path, const std::string& line)
+// Opened once: opening the file for every call would add its cost to the latency that benchmarks
+// price the calls at. Appending through FILE_APPEND_DATA keeps lines whole when several
+// processes write.
+unique_file CallLog;
+
+void OpenCallLog(const std::u16string& path)
 {
-    // Appending through FILE_APPEND_DATA keeps lines whole when several processes write.
     if (!path.empty())
-        WriteBytes(path, line + "\n", FILE_APPEND_DATA, OPEN_ALWAYS);
+        CallLog.reset(CreateFileW(Wide(path), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+void AppendLine(const std::string& line)
+{
+    if (!CallLog)
+        return;
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(CallLog.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 int ResolveDisplay(DisplayHandle handle)
@@ -109,12 +124,13 @@ void StartSession()
     const auto statePath = WindowsPath(EnvironmentValue(L"KELVORA_SIM_STATE"));
     const auto scenarioName = EnvironmentValue(L"KELVORA_SIM_SCENARIO");
 
+    OpenCallLog(logPath);
     sim::SetDisplayResolver(ResolveDisplay);
-    sim::SetCallHook([logPath](const sim::CallRecord& record) {
-        AppendLine(logPath, sim::FormatCallRecord(record));
+    sim::SetCallHook([](const sim::CallRecord& record) {
+        AppendLine(sim::FormatCallRecord(record));
         const auto errors = sim::HandleErrors();
         for (; LoggedHandleErrors < errors.size(); ++LoggedHandleErrors)
-            AppendLine(logPath, "handle-error " + errors[LoggedHandleErrors]);
+            AppendLine("handle-error " + errors[LoggedHandleErrors]);
     });
 
     std::string error;
@@ -122,25 +138,25 @@ void StartSession()
     if (scenarioName.empty())
     {
         (void)sim::LoadScenario({}, {}, error);
-        AppendLine(logPath, "error KELVORA_SIM_SCENARIO is not set");
+        AppendLine("error KELVORA_SIM_SCENARIO is not set");
         return;
     }
     if (!ReadWholeFile(WindowsPath(scenarioName), text))
     {
         (void)sim::LoadScenario({}, {}, error);
-        AppendLine(logPath, "error " + Utf8(scenarioName) + ": cannot be read");
+        AppendLine("error " + Utf8(scenarioName) + ": cannot be read");
         return;
     }
     if (!sim::LoadScenario(text, Utf8(scenarioName), error))
     {
-        AppendLine(logPath, "error " + error);
+        AppendLine("error " + error);
         return;
     }
     if (statePath.empty())
         return;
     std::string state;
     if (ReadWholeFile(statePath, state) && !sim::LoadState(state, error))
-        AppendLine(logPath, "error " + Utf8(statePath) + ": " + error);
+        AppendLine("error " + Utf8(statePath) + ": " + error);
     WriteBytes(statePath, sim::SaveState(), GENERIC_WRITE, CREATE_ALWAYS);
     sim::SetChangeHook(
         [statePath] { WriteBytes(statePath, sim::SaveState(), GENERIC_WRITE, CREATE_ALWAYS); });

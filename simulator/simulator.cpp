@@ -58,14 +58,24 @@ int ResolveDisplay(DisplayHandle handle)
     return Resolver ? Resolver(handle) : DefaultResolver(handle);
 }
 
+// A monitor's latency is what benchmarks price its calls at, so the pause ends on time: the
+// system's sleep overshoots by up to a scheduler tick, so it sleeps short and yields the rest.
 void Pause(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
     if (PauseHook)
+    {
         PauseHook(milliseconds);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    constexpr auto Margin = std::chrono::milliseconds(2);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    if (std::chrono::milliseconds(milliseconds) > Margin)
+        std::this_thread::sleep_until(deadline - Margin);
+    while (Clock::now() < deadline)
+        std::this_thread::yield();
 }
 
 std::string Hex(std::uintptr_t value)

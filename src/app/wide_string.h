@@ -25,4 +25,10 @@ inline std::u16string FromWide(const wchar_t* text, std::size_t length)
     return std::u16string(reinterpret_cast<const char16_t*>(text), length);
 }
 
+// A copy, for the functions that take a terminated string of a view.
+inline std::wstring WideText(std::u16string_view text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
 } // namespace kelvora

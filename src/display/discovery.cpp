@@ -3,6 +3,7 @@
 #include "display/display_sources.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace kelvora
@@ -32,6 +33,29 @@ void DestroyHandle(MonitorHandle handle)
 {
     if (handle && MonitorApi.DestroyPhysicalMonitor)
         MonitorApi.DestroyPhysicalMonitor(handle);
+}
+
+std::optional<std::vector<DisplayTargetEntry>> QueryTargets()
+{
+    if (!PlatformDisplaySources.QueryDisplayTargets)
+        return std::nullopt;
+    return PlatformDisplaySources.QueryDisplayTargets();
+}
+
+std::u16string FriendlyNameAmong(const std::optional<std::vector<DisplayTargetEntry>>& targets,
+                                 const std::u16string& devicePath)
+{
+    std::u16string result;
+    if (!targets)
+        return result;
+    // No early exit: when several active paths show the same monitor, the last one names it.
+    for (const DisplayTargetEntry& target : *targets)
+    {
+        if (target.SourceNameRead && target.TargetNameRead &&
+            target.MonitorDevicePath == devicePath)
+            result = target.MonitorFriendlyDeviceName;
+    }
+    return result;
 }
 
 } // namespace
@@ -81,20 +105,7 @@ void ListDisplayMonitors()
 
 std::u16string GetMonitorFriendlyName(const std::u16string& devicePath)
 {
-    std::u16string result;
-    if (!PlatformDisplaySources.QueryDisplayTargets)
-        return result;
-    const auto targets = PlatformDisplaySources.QueryDisplayTargets();
-    if (!targets)
-        return result;
-    // No early exit: when several active paths show the same monitor, the last one names it.
-    for (const DisplayTargetEntry& target : *targets)
-    {
-        if (target.SourceNameRead && target.TargetNameRead &&
-            target.MonitorDevicePath == devicePath)
-            result = target.MonitorFriendlyDeviceName;
-    }
-    return result;
+    return FriendlyNameAmong(QueryTargets(), devicePath);
 }
 
 void DiscoverMonitors()
@@ -105,6 +116,17 @@ void DiscoverMonitors()
     if (!MonitorApi.GetNumberOfPhysicalMonitorsFromHMONITOR ||
         !MonitorApi.GetPhysicalMonitorsFromHMONITOR)
         return;
+
+    // The display paths are read once for all monitors, not once per monitor: the query is the
+    // slowest step of discovery.
+    std::optional<std::vector<DisplayTargetEntry>> targets;
+    bool targetsQueried = false;
+    const auto friendlyName = [&](const std::u16string& devicePath) {
+        if (!targetsQueried)
+            targets = QueryTargets();
+        targetsQueried = true;
+        return FriendlyNameAmong(targets, devicePath);
+    };
 
     std::int64_t number = 0;
     for (const DisplayMonitor& display : DisplayMonitors)
@@ -127,7 +149,7 @@ void DiscoverMonitors()
                 break;
             PhysicalMonitor monitor;
             monitor.Number = ++number;
-            monitor.Name = GetMonitorFriendlyName(device.DevicePath);
+            monitor.Name = friendlyName(device.DevicePath);
             if (monitor.Name.empty())
                 monitor.Name = device.Description;
             monitor.Description = device.Description;

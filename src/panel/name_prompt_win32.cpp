@@ -4,6 +4,7 @@
 #include "app/unique_handle.h"
 #include "app/wide_string.h"
 #include "panel/panel_layout.h"
+#include "panel/window_class_win32.h"
 
 #include <commctrl.h>
 
@@ -14,23 +15,7 @@ namespace kelvora
 namespace
 {
 
-int DpiX = 96;
-int DpiY = 96;
-
-int Px(int units)
-{
-    return UnitsToPixels(units, DpiX);
-}
-
-int Py(int units)
-{
-    return UnitsToPixels(units, DpiY);
-}
-
-std::wstring WideText(std::u16string_view text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+ScreenResolution Screen;
 
 constexpr wchar_t ClassName[] = L"KelvoraNamePrompt";
 constexpr int EditId = 100;
@@ -103,10 +88,10 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id,
                  const UnitRect& r, DWORD extendedStyle = 0)
 {
-    HWND child = ::CreateWindowExW(extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style,
-                                   Px(r.X), Py(r.Y), Px(r.Width), Py(r.Height), parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   ::GetModuleHandleW(nullptr), nullptr);
+    HWND child = ::CreateWindowExW(
+        extendedStyle, className, text, WS_CHILD | WS_VISIBLE | style, Screen.Px(r.X),
+        Screen.Py(r.Y), Screen.Px(r.Width), Screen.Py(r.Height), parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     if (child && TextFont)
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(TextFont.get()), FALSE);
     return child;
@@ -114,25 +99,15 @@ HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWO
 
 } // namespace
 
-std::u16string AskForText(HWND owner, int dpiX, int dpiY, std::u16string_view title,
+std::u16string AskForText(HWND owner, const ScreenResolution& screen, std::u16string_view title,
                           std::u16string_view promptText, std::u16string_view defaultText)
 {
-    DpiX = dpiX;
-    DpiY = dpiY;
+    Screen = screen;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     if (!ClassRegistered)
-    {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = ClassName;
-        ClassRegistered = ::RegisterClassExW(&windowClass) != 0;
-    }
+        ClassRegistered = RegisterWindowClass(ClassName, Procedure);
 
-    RECT outer{0, 0, Px(Width), Py(Height)};
+    RECT outer{0, 0, Screen.Px(Width), Screen.Py(Height)};
     ::AdjustWindowRectEx(&outer, Style, FALSE, ExtendedStyle);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;

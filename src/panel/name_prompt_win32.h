@@ -3,6 +3,8 @@
 // The "Save..." name prompt: a small modal window built in code, centred on the screen, with its
 // own message loop; the owner is disabled while it is open.
 
+#include "panel/panel_layout.h"
+
 #include <windows.h>
 
 #include <string>
@@ -12,7 +14,7 @@ namespace kelvora
 {
 
 // The text entered; empty when the prompt was cancelled or closed.
-std::u16string AskForText(HWND owner, int dpiX, int dpiY, std::u16string_view title,
+std::u16string AskForText(HWND owner, const ScreenResolution& screen, std::u16string_view title,
                           std::u16string_view promptText, std::u16string_view defaultText);
 void UnregisterNamePrompt();
 

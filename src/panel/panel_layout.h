@@ -59,6 +59,16 @@ const std::array<std::u16string_view, 9>& TemperatureNames();
 int UnitsToPixels(int units, int dpi);
 int PixelsToUnits(int pixels, int dpi);
 
+// A screen's resolution, for the windows that place themselves in units.
+struct ScreenResolution
+{
+    int DpiX = 96;
+    int DpiY = 96;
+
+    int Px(int units) const { return UnitsToPixels(units, DpiX); }
+    int Py(int units) const { return UnitsToPixels(units, DpiY); }
+};
+
 // Places the width-dependent controls for the window's current client width.
 void LayoutPanel(PanelView& view);
 

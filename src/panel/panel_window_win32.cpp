@@ -5,6 +5,7 @@
 #include "app/wide_string.h"
 #include "panel/name_prompt_win32.h"
 #include "panel/panel_layout.h"
+#include "panel/window_class_win32.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -26,8 +27,7 @@ constexpr COLORREF White = RGB(255, 255, 255);
 constexpr int SliderMinimum = 0;
 constexpr int SliderMaximum = 100;
 
-int DpiX = 96;
-int DpiY = 96;
+ScreenResolution Screen;
 unique_brush WhiteBrush;
 HWND ToolTip = nullptr; // owned by the panel, destroyed with it
 std::array<HWND, ControlCount> Controls{};
@@ -36,16 +36,6 @@ bool LayoutBound = false;
 HWND FocusBeforeDeactivation = nullptr;
 PanelWindowCallbackFunction Callback = nullptr;
 PanelMessageSink Sink = nullptr;
-
-int Px(int units)
-{
-    return UnitsToPixels(units, DpiX);
-}
-
-int Py(int units)
-{
-    return UnitsToPixels(units, DpiY);
-}
 
 int Number(Control control)
 {
@@ -62,8 +52,8 @@ void ReadSystemDpi()
     // The process is DPI-aware at system level, so the screen's resolution is the one to use.
     if (HDC screen = ::GetDC(nullptr))
     {
-        DpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
-        DpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
+        Screen.DpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
+        Screen.DpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
         ::ReleaseDC(nullptr, screen);
     }
 }
@@ -85,11 +75,6 @@ void SetInnerHeightPixels(int pixels)
     ::GetWindowRect(PanelWindow.get(), &current);
     ::SetWindowPos(PanelWindow.get(), nullptr, 0, 0, current.right - current.left,
                    OuterSize(0, pixels).cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-std::wstring WideText(std::u16string_view text)
-{
-    return std::wstring(text.begin(), text.end());
 }
 
 void SetToolTipText(Control control, std::u16string_view text)
@@ -156,9 +141,9 @@ HWND CreateControl(const ControlSpec& spec, HINSTANCE instance)
     const std::wstring text = WideText(spec.Text);
     const UnitRect& r = spec.Bounds;
     const auto id = static_cast<INT_PTR>(FirstControlId + Number(spec.Id));
-    HWND control = ::CreateWindowExW(0, className, text.c_str(), style, Px(r.X), Py(r.Y),
-                                     Px(r.Width), Py(r.Height), PanelWindow.get(),
-                                     reinterpret_cast<HMENU>(id), instance, nullptr);
+    HWND control = ::CreateWindowExW(
+        0, className, text.c_str(), style, Screen.Px(r.X), Screen.Py(r.Y), Screen.Px(r.Width),
+        Screen.Py(r.Height), PanelWindow.get(), reinterpret_cast<HMENU>(id), instance, nullptr);
     if (!control)
         return nullptr;
     if (spec.Kind == ControlKind::Slider)
@@ -345,20 +330,21 @@ class Win32PanelView final : public PanelView
     void PlaceControl(Control control, UnitRect units) override
     {
         HWND window = ControlWindow(control);
-        ::MoveWindow(window, Px(units.X), Py(units.Y), Px(units.Width), Py(units.Height), TRUE);
+        ::MoveWindow(window, Screen.Px(units.X), Screen.Py(units.Y), Screen.Px(units.Width),
+                     Screen.Py(units.Height), TRUE);
         // A combo box may recompute its closed height from its font when it is resized.
         if (SpecOf(control).Kind == ControlKind::Selector)
-            FitClosedHeight(window, Py(units.Height));
+            FitClosedHeight(window, Screen.Py(units.Height));
     }
 
     int ClientWidthUnits() override
     {
         RECT client{};
         ::GetClientRect(PanelWindow.get(), &client);
-        return PixelsToUnits(client.right - client.left, DpiX);
+        return PixelsToUnits(client.right - client.left, Screen.DpiX);
     }
 
-    void SetInnerHeight(int units) override { SetInnerHeightPixels(Py(units)); }
+    void SetInnerHeight(int units) override { SetInnerHeightPixels(Screen.Py(units)); }
 
     void KeepInWorkArea() override { KeepWindowInWorkArea(PanelWindow.get(), nullptr, nullptr); }
 
@@ -425,7 +411,7 @@ class Win32PanelView final : public PanelView
     std::u16string AskText(std::u16string_view title, std::u16string_view promptText,
                            std::u16string_view defaultText) override
     {
-        return AskForText(PanelWindow.get(), DpiX, DpiY, title, promptText, defaultText);
+        return AskForText(PanelWindow.get(), Screen, title, promptText, defaultText);
     }
 
     void ShowInformation(std::u16string_view title, std::u16string_view text) override
@@ -519,20 +505,13 @@ bool CreatePanel(int x, int y, int width, int height)
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     ReadSystemDpi();
 
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = PanelProcedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = PanelClassName;
-    ::RegisterClassExW(&windowClass);
+    RegisterWindowClass(PanelClassName, PanelProcedure);
 
-    RECT outer{0, 0, Px(width), Py(height)};
+    RECT outer{0, 0, Screen.Px(width), Screen.Py(height)};
     ::AdjustWindowRectEx(&outer, CreationStyle, FALSE, 0);
-    PanelWindow.reset(::CreateWindowExW(0, PanelClassName, L"Kelvora", CreationStyle, Px(x), Py(y),
-                                        outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                                        nullptr, instance, nullptr));
+    PanelWindow.reset(::CreateWindowExW(
+        0, PanelClassName, L"Kelvora", CreationStyle, Screen.Px(x), Screen.Py(y),
+        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, nullptr));
     if (!PanelWindow)
         return false;
     HWND window = PanelWindow.get();
@@ -541,7 +520,7 @@ bool CreatePanel(int x, int y, int width, int height)
     // width too, since a frame without a caption can be narrower than one with it.
     ::SetWindowLongPtrW(window, GWL_STYLE,
                         ::GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR{WS_CAPTION});
-    const SIZE outerSize = OuterSize(Px(width), Py(height));
+    const SIZE outerSize = OuterSize(Screen.Px(width), Screen.Py(height));
     ::SetWindowPos(window, nullptr, 0, 0, outerSize.cx, outerSize.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
@@ -563,7 +542,8 @@ bool CreatePanel(int x, int y, int width, int height)
             SetToolTipText(spec.Id, spec.ToolTip);
         SetControlFont(control, spec.Font); // text colours come from WM_CTLCOLORSTATIC
         if (spec.Kind == ControlKind::Selector)
-            FitClosedHeight(control, Py(spec.Bounds.Height)); // after the font, which resets it
+            FitClosedHeight(control,
+                            Screen.Py(spec.Bounds.Height)); // after the font, which resets it
     }
     LayoutBound = true;
     return true;

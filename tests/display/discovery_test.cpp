@@ -285,7 +285,14 @@ display \\.\DISPLAY2
         SCOPED_TRACE(c.prefix);
         ForgetDiscovery();
         ASSERT_TRUE(Load(c.prefix + monitors));
+        int queries = 0;
+        PlatformDisplaySources.QueryDisplayTargets =
+            [&queries, query = simulator::Sources().QueryDisplayTargets] {
+                ++queries;
+                return query();
+            };
         DiscoverMonitors();
+        EXPECT_EQ(queries, 1) << "the display paths are read once for every monitor";
         ASSERT_EQ(PhysicalMonitors.size(), 2u);
         EXPECT_EQ(PhysicalMonitors[0].Name, c.names[0]);
         EXPECT_EQ(PhysicalMonitors[1].Name, c.names[1]);

@@ -1,5 +1,6 @@
 #include "simulator_fixture.h"
 
+#include <chrono>
 #include <functional>
 
 namespace kelvora::simulator::testing
@@ -271,6 +272,21 @@ TEST_F(MonitorFunctionsTest, PausesByKindOfCall)
     HandlesOf(0);
     EXPECT_TRUE(DestroyPhysicalMonitor(handle));
     EXPECT_EQ(Pauses, std::vector<int>({4500}));
+}
+
+// Benchmarks price each call at its latency, so a real pause must never end early.
+TEST_F(MonitorFunctionsTest, ARealPauseLastsItsLatencyAtLeast)
+{
+    SetPauseHook({});
+    for (const int latency : {1, 2, 3, 25})
+    {
+        LoadOne("latency read " + std::to_string(latency) + "\n");
+        Dword value = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_TRUE(GetMonitorBrightness(handle, &value, &value, &value));
+        EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(latency))
+            << latency << " ms";
+    }
 }
 
 TEST_F(MonitorFunctionsTest, AMissingFunctionIsLeftOutAndFailsAsNotImplemented)

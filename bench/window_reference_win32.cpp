@@ -1,0 +1,60 @@
+// What the window system charges kelvora.exe at start-up for its windows and its icon, without
+// any of the program's own work: the same panel, built by the same code, and the same icon.
+// The timing driver subtracts this from start-up to leave the program's own time.
+//
+//   window_reference <output file>
+//       builds the hidden panel and adds the tray icon, writes the milliseconds that took to the
+//       file, removes the icon and exits.
+
+#include "app/fonts_win32.h"
+#include "app/tray_icon_win32.h"
+#include "panel/panel_layout.h"
+#include "panel/panel_window_win32.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <chrono>
+#include <cstdio>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    using namespace kelvora;
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    if (!argv || argc != 2)
+        return 2;
+
+    // As kelvora.exe sets up before it builds anything.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    CreatePanelFonts();
+    DecodeTrayIconPicture();
+
+    const auto begin = std::chrono::steady_clock::now();
+    const bool built = CreatePanel(0, 0, PanelWidth, CollapsedHeight);
+    if (built)
+        AddTrayIcon(PanelWindow.get());
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
+
+    int code = 1;
+    if (built && TrayIconPicture)
+    {
+        if (FILE* output = ::_wfopen(argv[1], L"w"))
+        {
+            code = std::fprintf(output, "%.3f\n", took.count()) > 0 ? 0 : 1;
+            code = std::fclose(output) == 0 ? code : 1;
+        }
+    }
+    RemoveTrayIcon();
+    DestroyPanel();
+    DestroyPanelFonts();
+    ::LocalFree(argv);
+    if (SUCCEEDED(com))
+        ::CoUninitialize();
+    return code;
+}
