@@ -18,7 +18,8 @@
 #include <shellapi.h>
 
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
@@ -41,14 +42,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         AddTrayIcon(PanelWindow.get());
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
 
-    int code = 1;
+    bool written = false;
     if (built && TrayIconPicture)
     {
-        if (FILE* output = ::_wfopen(argv[1], L"w"))
-        {
-            code = std::fprintf(output, "%.3f\n", took.count()) > 0 ? 0 : 1;
-            code = std::fclose(output) == 0 ? code : 1;
-        }
+        std::ofstream output{std::filesystem::path(argv[1])};
+        output << took.count() << '\n';
+        output.close();
+        written = !output.fail();
     }
     RemoveTrayIcon();
     DestroyPanel();
@@ -56,5 +56,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     ::LocalFree(argv);
     if (SUCCEEDED(com))
         ::CoUninitialize();
-    return code;
+    return written ? 0 : 1;
 }

@@ -56,6 +56,8 @@ KelvoraProcess::KelvoraProcess(const std::vector<std::wstring>& parameters,
         process_ = info.hProcess;
         id_ = info.dwProcessId;
     }
+    else
+        startError_ = ::GetLastError();
 }
 
 KelvoraProcess::~KelvoraProcess()

@@ -38,6 +38,8 @@ class KelvoraProcess
     KelvoraProcess& operator=(const KelvoraProcess&) = delete;
 
     bool Started() const { return process_ != nullptr; }
+    // Why CreateProcessW failed, when it did.
+    DWORD StartError() const { return startError_; }
     DWORD Id() const { return id_; }
     bool Running() const { return process_ && !WaitForExit(0ms); }
     // Start-up has ended: the program waits in its event loop with nothing left to handle.
@@ -51,6 +53,7 @@ class KelvoraProcess
   private:
     HANDLE process_ = nullptr;
     DWORD id_ = 0;
+    DWORD startError_ = ERROR_SUCCESS;
 };
 
 // The panel window of the given process (of any process for 0), once it exists.

@@ -206,12 +206,12 @@ TEST(Soak, LoadAndSaveRunsOverFailingMonitorsBesideTheResidentInstance)
         {
             // Wine fails a process creation now and then, before any code of the program
             // runs; a second failure in a row counts.
-            std::cout << "run " << run << ": CreateProcessW failed with error " << ::GetLastError()
-                      << "; starting kelvora.exe once more" << std::endl;
+            std::cout << "run " << run << ": CreateProcessW failed with error "
+                      << action->StartError() << "; starting kelvora.exe once more" << std::endl;
             action.emplace(parameters);
         }
-        const DWORD startError = ::GetLastError();
-        ASSERT_TRUE(action->Started()) << "CreateProcessW failed with error " << startError;
+        ASSERT_TRUE(action->Started())
+            << "CreateProcessW failed with error " << action->StartError();
         ASSERT_TRUE(action->WaitForExit()) << "kelvora.exe did not exit";
         ASSERT_EQ(action->ExitCode(), 0u);
 
