@@ -140,21 +140,21 @@ void SetDisplayResolver(std::function<int(DisplayHandle)> resolver);
 int FindDisplay(std::u16string_view deviceName);
 
 // The dxva2 functions over the simulated world.
-WinBool GetNumberOfPhysicalMonitorsFromHMONITOR(DisplayHandle display, Dword* count);
-WinBool GetPhysicalMonitorsFromHMONITOR(DisplayHandle display, Dword count,
+WinBool GetNumberOfPhysicalMonitorsFromHMONITOR(DisplayHandle handle, Dword* count);
+WinBool GetPhysicalMonitorsFromHMONITOR(DisplayHandle handle, Dword count,
                                         PhysicalMonitorRecord* monitors);
-WinBool DestroyPhysicalMonitor(MonitorHandle monitor);
-WinBool GetMonitorBrightness(MonitorHandle monitor, Dword* min, Dword* current, Dword* max);
-WinBool SetMonitorBrightness(MonitorHandle monitor, Dword value);
-WinBool GetMonitorContrast(MonitorHandle monitor, Dword* min, Dword* current, Dword* max);
-WinBool SetMonitorContrast(MonitorHandle monitor, Dword value);
-WinBool GetMonitorColorTemperature(MonitorHandle monitor, ColorTemperatureCode* code);
-WinBool SetMonitorColorTemperature(MonitorHandle monitor, ColorTemperatureCode code);
-WinBool GetVCPFeatureAndVCPFeatureReply(MonitorHandle monitor, std::uint8_t vcpCode, int* codeType,
+WinBool DestroyPhysicalMonitor(MonitorHandle handle);
+WinBool GetMonitorBrightness(MonitorHandle handle, Dword* min, Dword* current, Dword* max);
+WinBool SetMonitorBrightness(MonitorHandle handle, Dword value);
+WinBool GetMonitorContrast(MonitorHandle handle, Dword* min, Dword* current, Dword* max);
+WinBool SetMonitorContrast(MonitorHandle handle, Dword value);
+WinBool GetMonitorColorTemperature(MonitorHandle handle, ColorTemperatureCode* code);
+WinBool SetMonitorColorTemperature(MonitorHandle handle, ColorTemperatureCode code);
+WinBool GetVCPFeatureAndVCPFeatureReply(MonitorHandle handle, std::uint8_t vcpCode, int* codeType,
                                         Dword* current, Dword* maximum);
-WinBool SetVCPFeature(MonitorHandle monitor, std::uint8_t vcpCode, Dword value);
-WinBool RestoreMonitorFactoryDefaults(MonitorHandle monitor);
-WinBool RestoreMonitorFactoryColorDefaults(MonitorHandle monitor);
-WinBool SaveCurrentMonitorSettings(MonitorHandle monitor);
+WinBool SetVCPFeature(MonitorHandle handle, std::uint8_t vcpCode, Dword value);
+WinBool RestoreMonitorFactoryDefaults(MonitorHandle handle);
+WinBool RestoreMonitorFactoryColorDefaults(MonitorHandle handle);
+WinBool SaveCurrentMonitorSettings(MonitorHandle handle);
 
 } // namespace kelvora::simulator
