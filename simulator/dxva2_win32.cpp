@@ -75,11 +75,10 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes)
     }
 }
 
-void WriteBytes(const std::u16string& path, const std::string& bytes, DWORD access,
-                DWORD disposition)
+void WriteWholeFile(const std::u16string& path, const std::string& bytes)
 {
-    unique_file file(CreateFileW(Wide(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    unique_file file(CreateFileW(Wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (file)
         WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -128,7 +127,7 @@ void StartSession()
     sim::SetDisplayResolver(ResolveDisplay);
     sim::SetCallHook([](const sim::CallRecord& record) {
         AppendLine(sim::FormatCallRecord(record));
-        const auto errors = sim::HandleErrors();
+        const auto& errors = sim::HandleErrors();
         for (; LoggedHandleErrors < errors.size(); ++LoggedHandleErrors)
             AppendLine("handle-error " + errors[LoggedHandleErrors]);
     });
@@ -157,9 +156,8 @@ void StartSession()
     std::string state;
     if (ReadWholeFile(statePath, state) && !sim::LoadState(state, error))
         AppendLine("error " + Utf8(statePath) + ": " + error);
-    WriteBytes(statePath, sim::SaveState(), GENERIC_WRITE, CREATE_ALWAYS);
-    sim::SetChangeHook(
-        [statePath] { WriteBytes(statePath, sim::SaveState(), GENERIC_WRITE, CREATE_ALWAYS); });
+    WriteWholeFile(statePath, sim::SaveState());
+    sim::SetChangeHook([statePath] { WriteWholeFile(statePath, sim::SaveState()); });
 }
 
 // The session starts with the first call, not in DllMain, where file access under the loader

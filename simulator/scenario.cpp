@@ -241,25 +241,27 @@ class Parser
     bool LatencySetting(const std::vector<std::string_view>& words)
     {
         if (words.size() == 1 && words[0] == "none")
-            world_.Delays = Latency{};
-        else if (words.size() == 1 && words[0] == "realistic")
-            world_.Delays = RealisticLatency;
-        else if (words.size() == 2)
         {
-            std::uint32_t milliseconds = 0;
-            int* target = words[0] == "read"      ? &world_.Delays.Read
-                          : words[0] == "write"   ? &world_.Delays.Write
-                          : words[0] == "save"    ? &world_.Delays.Save
-                          : words[0] == "restore" ? &world_.Delays.Restore
-                                                  : nullptr;
-            if (!target || !ParseUnsigned(words[1], milliseconds) || milliseconds > 600000)
-                return Fail("'latency' takes 'none', 'realistic', or read, write, save or restore "
-                            "and milliseconds up to 600000");
-            *target = static_cast<int>(milliseconds);
+            world_.Delays = Latency{};
+            return true;
         }
-        else
+        if (words.size() == 1 && words[0] == "realistic")
+        {
+            world_.Delays = RealisticLatency;
+            return true;
+        }
+        int* target = nullptr;
+        if (words.size() == 2)
+            target = words[0] == "read"      ? &world_.Delays.Read
+                     : words[0] == "write"   ? &world_.Delays.Write
+                     : words[0] == "save"    ? &world_.Delays.Save
+                     : words[0] == "restore" ? &world_.Delays.Restore
+                                             : nullptr;
+        std::uint32_t milliseconds = 0;
+        if (!target || !ParseUnsigned(words[1], milliseconds) || milliseconds > 600000)
             return Fail("'latency' takes 'none', 'realistic', or read, write, save or restore "
                         "and milliseconds up to 600000");
+        *target = static_cast<int>(milliseconds);
         return true;
     }
 
@@ -452,7 +454,8 @@ class Parser
             return true;
         }
         if (key == "preset")
-            return words.size() == 1 && ParsePreset(words[0], monitor.Current.Preset);
+            return ParsePreset(words.size() == 1 ? words[0] : std::string_view(),
+                               monitor.Current.Preset);
         if (key == "input")
         {
             if (words.size() != 1 || !ParseUnsigned(words[0], monitor.Current.Input))

@@ -126,39 +126,18 @@ WinBool Finish(CallRecord& record, Dword error)
     return record.Result ? 1 : 0;
 }
 
-void Changed()
+// Finishes a call that may have changed a monitor; the change hook learns of every success.
+WinBool FinishChange(CallRecord& record, Dword error)
 {
-    if (ChangeHook)
+    const WinBool result = Finish(record, error);
+    if (result && ChangeHook)
         ChangeHook();
-}
-
-enum class Delay
-{
-    Read,
-    Write,
-    Save,
-    Restore,
-};
-
-int DelayOf(Delay delay)
-{
-    switch (delay)
-    {
-    case Delay::Read:
-        return TheWorld.Delays.Read;
-    case Delay::Write:
-        return TheWorld.Delays.Write;
-    case Delay::Save:
-        return TheWorld.Delays.Save;
-    case Delay::Restore:
-        return TheWorld.Delays.Restore;
-    }
-    return 0;
+    return result;
 }
 
 // The common part of every call on a physical-monitor handle: the handle, a missing entry, the
 // monitor's latency, silence and faults. Returns the monitor, or null with error set.
-MonitorState* Enter(CallRecord& record, MonitorHandle handle, Delay delay, int vcpCode,
+MonitorState* Enter(CallRecord& record, MonitorHandle handle, int Latency::*delay, int vcpCode,
                     Dword& error)
 {
     const auto found = Handles.find(reinterpret_cast<std::uintptr_t>(handle));
@@ -175,7 +154,7 @@ MonitorState* Enter(CallRecord& record, MonitorHandle handle, Delay delay, int v
         return nullptr;
     }
     auto& monitor = TheWorld.Monitors[static_cast<std::size_t>(found->second.Monitor)];
-    Pause(DelayOf(delay));
+    Pause(TheWorld.Delays.*delay);
     if (monitor.NeverAnswers)
         error = ErrorNoAnswer;
     else if (FaultFires(monitor.Faults, record.Function, vcpCode))
@@ -189,7 +168,7 @@ WinBool GetRange(const char* function, MonitorHandle handle, Dword* min, Dword* 
 {
     CallRecord record{function, -1, {}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Read, -1, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Read, -1, error))
     {
         if (!min || !current || !max)
             error = ErrorInvalidParameter;
@@ -219,13 +198,10 @@ WinBool SetRange(const char* function, MonitorHandle handle, Dword value,
 {
     CallRecord record{function, -1, {value}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Write, -1, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Write, -1, error))
         error = WriteValue(*monitor, currentField, monitor->*minField, monitor->*maxField, value,
                            ErrorInvalidParameter);
-    const auto result = Finish(record, error);
-    if (result)
-        Changed();
-    return result;
+    return FinishChange(record, error);
 }
 
 std::string ValuesText(const MonitorValues& values)
@@ -378,7 +354,7 @@ std::string FormatCallRecord(const CallRecord& record)
     return line + " result=" + (record.Result ? "1" : "0");
 }
 
-std::vector<std::string> HandleErrors()
+const std::vector<std::string>& HandleErrors()
 {
     return DestroyErrors;
 }
@@ -612,7 +588,7 @@ WinBool GetMonitorColorTemperature(MonitorHandle handle, ColorTemperatureCode* c
 {
     CallRecord record{"GetMonitorColorTemperature", -1, {}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Read, -1, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Read, -1, error))
     {
         if (!code)
             error = ErrorInvalidParameter;
@@ -626,17 +602,14 @@ WinBool SetMonitorColorTemperature(MonitorHandle handle, ColorTemperatureCode co
 {
     CallRecord record{"SetMonitorColorTemperature", -1, {code}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Write, -1, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Write, -1, error))
     {
         if (code < 0 || code > 8)
             error = ErrorInvalidParameter;
         else
             monitor->Current.Preset = code;
     }
-    const auto result = Finish(record, error);
-    if (result)
-        Changed();
-    return result;
+    return FinishChange(record, error);
 }
 
 WinBool GetVCPFeatureAndVCPFeatureReply(MonitorHandle handle, std::uint8_t vcpCode, int* codeType,
@@ -644,7 +617,7 @@ WinBool GetVCPFeatureAndVCPFeatureReply(MonitorHandle handle, std::uint8_t vcpCo
 {
     CallRecord record{"GetVCPFeatureAndVCPFeatureReply", -1, {vcpCode}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Read, vcpCode, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Read, vcpCode, error))
     {
         Dword value = 0;
         Dword limit = 0;
@@ -696,7 +669,7 @@ WinBool SetVCPFeature(MonitorHandle handle, std::uint8_t vcpCode, Dword value)
 {
     CallRecord record{"SetVCPFeature", -1, {vcpCode, value}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Write, vcpCode, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Write, vcpCode, error))
     {
         auto& m = *monitor;
         switch (vcpCode)
@@ -733,51 +706,39 @@ WinBool SetVCPFeature(MonitorHandle handle, std::uint8_t vcpCode, Dword value)
             error = ErrorVcpNotSupported;
         }
     }
-    const auto result = Finish(record, error);
-    if (result)
-        Changed();
-    return result;
+    return FinishChange(record, error);
 }
 
 WinBool RestoreMonitorFactoryDefaults(MonitorHandle handle)
 {
     CallRecord record{"RestoreMonitorFactoryDefaults", -1, {}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Restore, -1, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Restore, -1, error))
         monitor->Current = monitor->Defaults;
-    const auto result = Finish(record, error);
-    if (result)
-        Changed();
-    return result;
+    return FinishChange(record, error);
 }
 
 WinBool RestoreMonitorFactoryColorDefaults(MonitorHandle handle)
 {
     CallRecord record{"RestoreMonitorFactoryColorDefaults", -1, {}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Restore, -1, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Restore, -1, error))
     {
         monitor->Current.Preset = monitor->Defaults.Preset;
         monitor->Current.Red = monitor->Defaults.Red;
         monitor->Current.Green = monitor->Defaults.Green;
         monitor->Current.Blue = monitor->Defaults.Blue;
     }
-    const auto result = Finish(record, error);
-    if (result)
-        Changed();
-    return result;
+    return FinishChange(record, error);
 }
 
 WinBool SaveCurrentMonitorSettings(MonitorHandle handle)
 {
     CallRecord record{"SaveCurrentMonitorSettings", -1, {}, false};
     Dword error = 0;
-    if (auto* monitor = Enter(record, handle, Delay::Save, -1, error))
+    if (auto* monitor = Enter(record, handle, &Latency::Save, -1, error))
         monitor->Stored = monitor->Current;
-    const auto result = Finish(record, error);
-    if (result)
-        Changed();
-    return result;
+    return FinishChange(record, error);
 }
 
 } // namespace kelvora::simulator

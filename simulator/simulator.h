@@ -47,7 +47,7 @@ void ClearCallLog();
 std::string FormatCallRecord(const CallRecord& record);
 
 // Destroying an unknown or already destroyed physical-monitor handle.
-std::vector<std::string> HandleErrors();
+const std::vector<std::string>& HandleErrors();
 
 enum class FaultKind
 {
