@@ -41,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto Timeout = 120s;
+constexpr auto TimeoutMilliseconds =
+    static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(Timeout).count());
 constexpr wchar_t ProfileName[] = L"timing-three-monitors";
 
 std::wstring WindowsPath(std::wstring path)
@@ -179,10 +181,18 @@ bool EndResident(DWORD processId)
     if (!process ||
         !::SendMessageTimeoutW(panel, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer))
         return false;
-    const auto limit = static_cast<DWORD>(std::chrono::milliseconds(Timeout).count());
-    return ::WaitForSingleObject(process.get(), limit) == WAIT_OBJECT_0 &&
+    return ::WaitForSingleObject(process.get(), TimeoutMilliseconds) == WAIT_OBJECT_0 &&
            WaitUntil([] { return TrayIconCount() == 0; });
 }
+
+enum class Charge
+{
+    None,
+    Read,
+    Write,
+    Save,
+    Restore,
+};
 
 // The simulated DDC/CI calls of one run, by what the simulator's latency charges for them.
 struct BusCalls
@@ -190,6 +200,27 @@ struct BusCalls
     int Reads = 0, Writes = 0, Saves = 0, Restores = 0;
 
     bool operator==(const BusCalls&) const = default;
+
+    void Count(Charge charge)
+    {
+        switch (charge)
+        {
+        case Charge::Read:
+            ++Reads;
+            break;
+        case Charge::Write:
+            ++Writes;
+            break;
+        case Charge::Save:
+            ++Saves;
+            break;
+        case Charge::Restore:
+            ++Restores;
+            break;
+        case Charge::None:
+            break;
+        }
+    }
 
     double Milliseconds(const simulator::Latency& latency) const
     {
@@ -220,15 +251,6 @@ std::vector<std::string> LogLines(const std::wstring& log)
         lines.push_back(line);
     return lines;
 }
-
-enum class Charge
-{
-    None,
-    Read,
-    Write,
-    Save,
-    Restore,
-};
 
 // "<Function> monitor=<m> args=... result=<r>". Calls on a display, handle releases and calls
 // on an unknown handle (monitor=-1) take no bus time.
@@ -272,23 +294,7 @@ BusCalls CountBusCalls(const std::vector<std::string>& lines)
 {
     BusCalls calls;
     for (const auto& line : lines)
-        switch (ChargeOf(line))
-        {
-        case Charge::Read:
-            ++calls.Reads;
-            break;
-        case Charge::Write:
-            ++calls.Writes;
-            break;
-        case Charge::Save:
-            ++calls.Saves;
-            break;
-        case Charge::Restore:
-            ++calls.Restores;
-            break;
-        case Charge::None:
-            break;
-        }
+        calls.Count(ChargeOf(line));
     return calls;
 }
 
@@ -403,7 +409,9 @@ bool TimeStartup(const std::wstring& exe, const std::wstring& log,
         return Fail("kelvora.exe never added its tray icon");
     sample.Wall = Milliseconds(Clock::now() - begin);
     watch.Poll();
-    sample.Calls = CountBusCalls(LogLines(log));
+    // From the watch's lines, so that the calls and the phases come from the same reading.
+    for (const auto& line : watch.Lines())
+        sample.Calls.Count(ChargeOf(line.Text));
     sample.Phases = PhasesOf(watch, latency);
     return true;
 }
@@ -415,8 +423,7 @@ bool TimeSecondInstance(const std::wstring& exe, const std::wstring& parameters,
     const Process process = Start(exe, parameters);
     if (!process.Handle)
         return Fail("kelvora.exe could not be started: error " + std::to_string(::GetLastError()));
-    const auto limit = static_cast<DWORD>(std::chrono::milliseconds(Timeout).count());
-    if (!Exited(process, limit))
+    if (!Exited(process, TimeoutMilliseconds))
         return Fail("a second instance did not exit");
     sample.Wall = Milliseconds(Clock::now() - begin);
     DWORD code = STILL_ACTIVE;
@@ -446,9 +453,9 @@ bool TimeWindowReference(const std::wstring& reference, const std::wstring& work
     if (!process.Handle)
         return Fail("the window reference could not be started: error " +
                     std::to_string(::GetLastError()));
-    const auto limit = static_cast<DWORD>(std::chrono::milliseconds(Timeout).count());
     DWORD code = STILL_ACTIVE;
-    if (!Exited(process, limit) || !::GetExitCodeProcess(process.Handle.get(), &code) || code != 0)
+    if (!Exited(process, TimeoutMilliseconds) ||
+        !::GetExitCodeProcess(process.Handle.get(), &code) || code != 0)
         return Fail("the window reference failed");
     std::ifstream file{std::filesystem::path(output)};
     if (!(file >> share))

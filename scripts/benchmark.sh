@@ -12,20 +12,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 native=$root/build/bench-release
-cross=$root/build/bench-mingw
+cross=$root/build/mingw
 repetitions=${KELVORA_BENCH_REPETITIONS:-7}
 idle_seconds=${KELVORA_BENCH_IDLE_SECONDS:-30}
 
 {
-    scripts/install-dependencies.sh
-    if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed'; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libbenchmark-dev >/dev/null
-    fi
+    scripts/install-dependencies.sh libbenchmark-dev
     cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORA_TESTS=OFF \
         -DKELVORA_BENCHMARKS=ON >/dev/null
     cmake --build "$native" --target profile_benchmark
-    cmake --preset mingw -B "$cross" -DKELVORA_BENCHMARKS=ON >/dev/null
-    cmake --build "$cross" --target kelvora simulator_dxva2 timing_driver window_reference
+    cmake --preset mingw >/dev/null
+    cmake --build --preset mingw --target kelvora simulator_dxva2 timing_driver window_reference
 } >&2
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -80,19 +77,11 @@ echo
 # 2. DDC/CI overhead under Wine ---------------------------------------------------------------
 . scripts/wine-session.sh
 trap stop_session EXIT
-XVFB_EXTRA=(+xinerama -extension RANDR)
 {
-    KELVORA_FORCE_XVFB=1 start_display 1920x1080x24 1280x1024x24 1600x900x24
+    start_three_screens
     install_simulator "$cross/simulator/dxva2.dll"
 } >&2
-# wineserver -p fails when a server already runs for the prefix: another session is using it.
-if ! "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
-    trap - EXIT
-    kill "$KELVORA_XVFB_PID" 2>/dev/null || true
-    echo "benchmark: a Wine server already runs for $WINEPREFIX; end that session or set another WINEPREFIX" >&2
-    exit 1
-fi
-"$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+start_own_wineserver benchmark
 work=$cross/bench/timing
 rm -rf "$work" && mkdir -p "$work"
 scenario=$work/three_monitors_realistic.txt

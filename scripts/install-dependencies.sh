@@ -1,5 +1,6 @@
 #!/bin/bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments; only
+# those that are missing.
 set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format
@@ -7,6 +8,7 @@ packages=(
     g++-mingw-w64-x86-64-posix wine64
     xvfb xauth imagemagick fonts-symbola fonts-dejavu-core
     nsis zip
+    "$@"
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -16,17 +16,9 @@ cmake --build "$build" --target kelvora simulator_dxva2 e2e_tests e2e_document_o
 
 . scripts/wine-session.sh
 trap stop_session EXIT
-XVFB_EXTRA=(+xinerama -extension RANDR)
-KELVORA_FORCE_XVFB=1 start_display 1920x1080x24 1280x1024x24 1600x900x24
+start_three_screens
 install_simulator "$build/simulator/dxva2.dll"
-# wineserver -p fails when a server already runs for the prefix: another session is using it.
-if ! "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
-    trap - EXIT
-    kill "$KELVORA_XVFB_PID" 2>/dev/null || true
-    echo "soak: a Wine server already runs for $WINEPREFIX; end that session or set another WINEPREFIX" >&2
-    exit 1
-fi
-"$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+start_own_wineserver soak
 
 export KELVORA_EXE=$build/src/app/kelvora.exe
 export KELVORA_E2E_OPENER=$build/tests/e2e/e2e_document_opener.exe

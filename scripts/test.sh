@@ -15,10 +15,7 @@ done
 
 . scripts/wine-session.sh
 trap stop_session EXIT
-# Three screens in Xinerama: Wine then reports three monitors (all at 0,0, overlapping), enough
-# for the end-to-end tests that change every monitor at once; the first screen is the primary.
-XVFB_EXTRA=(+xinerama -extension RANDR)
-KELVORA_FORCE_XVFB=1 start_display 1920x1080x24 1280x1024x24 1600x900x24
+start_three_screens
 install_simulator "$root/build/mingw/simulator/dxva2.dll"
 start_wineserver
 

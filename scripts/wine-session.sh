@@ -31,6 +31,13 @@ install_simulator() { # dxva2.dll of the build
     cp "$dll" "$WINEPREFIX/drive_c/windows/system32/dxva2.dll"
 }
 
+# Three screens in Xinerama: Wine then reports three monitors (all at 0,0, overlapping), enough
+# for the end-to-end tests that change every monitor at once; the first screen is the primary.
+start_three_screens() {
+    XVFB_EXTRA=(+xinerama -extension RANDR)
+    KELVORA_FORCE_XVFB=1 start_display 1920x1080x24 1280x1024x24 1600x900x24
+}
+
 start_wineserver() {
     # A server that already runs for the prefix (one left by an interrupted run) serves as well.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
@@ -40,4 +47,16 @@ start_wineserver() {
 stop_session() {
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
     if [ -n "$KELVORA_XVFB_PID" ]; then kill "$KELVORA_XVFB_PID" 2>/dev/null || true; fi
+}
+
+# For a long run that must have the prefix to itself: refuses, and ends the session, when a
+# server already runs for the prefix (another session is using it).
+start_own_wineserver() { # name of the calling script
+    if ! "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
+        trap - EXIT
+        if [ -n "$KELVORA_XVFB_PID" ]; then kill "$KELVORA_XVFB_PID" 2>/dev/null || true; fi
+        echo "$1: a Wine server already runs for $WINEPREFIX; end that session or set another WINEPREFIX" >&2
+        exit 1
+    fi
+    "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 }
