@@ -17,17 +17,13 @@ namespace
 
 constexpr std::u16string_view LoadKeyword = u"/load";
 constexpr std::u16string_view SaveKeyword = u"/save";
-constexpr std::u16string_view ProfileExtension = u".kvpf";
 
 // Only the ASCII capitals lower-case to the letters of the keywords, so this answers the keyword
 // test exactly as the Windows lower-casing would.
 std::u16string LowerCaseAscii(std::u16string text)
 {
     for (char16_t& character : text)
-    {
-        if (character >= u'A' && character <= u'Z')
-            character = static_cast<char16_t>(character - u'A' + u'a');
-    }
+        character = LowerAscii(character);
     return text;
 }
 

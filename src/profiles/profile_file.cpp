@@ -253,17 +253,10 @@ class JsonReader
     bool ReadDocument(MonitorControlsList& records)
     {
         SkipWhitespace();
-        if (Peek() == '[')
-        {
-            if (!ReadArray(&records, 1))
-                return false;
-        }
-        else
-        {
-            Value ignored;
-            if (!ReadValue(ignored, 1))
-                return false;
-        }
+        Value ignored;
+        const bool read = Peek() == '[' ? ReadArray(&records, 1) : ReadValue(ignored, 1);
+        if (!read)
+            return false;
         SkipWhitespace();
         return at_ == text_.size();
     }
@@ -328,27 +321,12 @@ class JsonReader
         for (;;)
         {
             SkipWhitespace();
-            if (records)
-            {
-                MonitorControls& record = records->emplace_back();
-                if (Peek() == '{')
-                {
-                    if (!ReadObject(&record, depth + 1))
-                        return false;
-                }
-                else
-                {
-                    Value ignored;
-                    if (!ReadValue(ignored, depth + 1))
-                        return false;
-                }
-            }
-            else
-            {
-                Value ignored;
-                if (!ReadValue(ignored, depth + 1))
-                    return false;
-            }
+            MonitorControls* record = records ? &records->emplace_back() : nullptr;
+            Value ignored;
+            const bool read = record && Peek() == '{' ? ReadObject(record, depth + 1)
+                                                      : ReadValue(ignored, depth + 1);
+            if (!read)
+                return false;
             SkipWhitespace();
             if (Consume(u']'))
                 return true;

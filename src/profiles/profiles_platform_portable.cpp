@@ -28,19 +28,6 @@ fs::path NativePath(std::u16string path)
     return fs::path(ToUtf8(path));
 }
 
-std::u16string WithoutTrailingSeparators(std::u16string path)
-{
-    while (!path.empty() && IsPathSeparator(path.back()))
-        path.pop_back();
-    return path;
-}
-
-char16_t LowerAscii(char16_t character)
-{
-    return character >= u'A' && character <= u'Z' ? static_cast<char16_t>(character + 32)
-                                                  : character;
-}
-
 // "*" and "?" over names compared without regard to ASCII case, as the Windows listing does.
 bool MatchesMask(std::u16string_view mask, std::u16string_view name)
 {
@@ -86,7 +73,7 @@ std::u16string HexNumber(std::uint64_t value)
 
 PathKind KindOfPath(const std::u16string& path)
 {
-    const std::u16string trimmed = WithoutTrailingSeparators(path);
+    const std::u16string trimmed = WithoutTrailing(path, PathSeparators);
     if (trimmed.empty())
         return PathKind::Nothing;
     std::error_code error;
@@ -144,7 +131,7 @@ void CreateFolder(const std::u16string& path)
 void CreateFolderTree(const std::u16string& path)
 {
     std::error_code error;
-    fs::create_directories(NativePath(WithoutTrailingSeparators(path)), error);
+    fs::create_directories(NativePath(WithoutTrailing(path, PathSeparators)), error);
 }
 
 bool CreateEmptyFile(const std::u16string& path)
@@ -170,11 +157,9 @@ bool SetLastWriteTimeToNow(const std::u16string& path)
 
 std::vector<FolderEntry> FindEntries(const std::u16string& pattern)
 {
-    std::size_t split = pattern.size();
-    while (split > 0 && !IsPathSeparator(pattern[split - 1]))
-        --split;
-    const std::u16string folder = split > 0 ? pattern.substr(0, split) : u".";
-    const std::u16string_view mask = std::u16string_view(pattern).substr(split);
+    const std::u16string_view folderPart = FolderPart(pattern);
+    const std::u16string folder = folderPart.empty() ? u"." : std::u16string(folderPart);
+    const std::u16string_view mask = std::u16string_view(pattern).substr(folderPart.size());
     std::vector<FolderEntry> entries;
     std::error_code error;
     for (fs::directory_iterator it(NativePath(folder), error), end; !error && it != end;

@@ -21,10 +21,8 @@ namespace
 
 std::u16string FolderOf(const std::u16string& path)
 {
-    std::size_t split = path.size();
-    while (split > 0 && !IsPathSeparator(path[split - 1]))
-        --split;
-    return split > 0 ? path.substr(0, split) : u".";
+    const std::u16string_view folder = FolderPart(path);
+    return folder.empty() ? u"." : std::u16string(folder);
 }
 
 bool WriteAll(HANDLE file, std::string_view bytes)
@@ -44,9 +42,7 @@ bool WriteAll(HANDLE file, std::string_view bytes)
 
 PathKind KindOfPath(const std::u16string& path)
 {
-    std::u16string trimmed = path;
-    while (!trimmed.empty() && IsPathSeparator(trimmed.back()))
-        trimmed.pop_back();
+    const std::u16string trimmed = WithoutTrailing(path, PathSeparators);
     if (trimmed.size() == 2 && trimmed[1] == u':')
     {
         const std::u16string root = trimmed + u"\\";

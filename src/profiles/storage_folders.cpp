@@ -15,16 +15,8 @@ namespace
 {
 
 constexpr std::u16string_view StorageFolderName = u"Kelvora";
-constexpr std::u16string_view ProfileExtension = u".kvpf";
 constexpr std::u16string_view ProfilePattern = u"*.kvpf";
 constexpr std::u16string_view FirstRunMarkerName = u"HelpShown";
-
-std::u16string WithoutTrailing(std::u16string text, std::u16string_view characters)
-{
-    const auto last = text.find_last_not_of(characters);
-    text.erase(last == std::u16string::npos ? 0 : last + 1);
-    return text;
-}
 
 // Without a base the folder is off: joining would put it at the root of the current drive.
 std::u16string StorageFolder(int csidl, const std::u16string& fallbackVariable)
@@ -79,15 +71,7 @@ bool TouchFile(const std::u16string& path)
     const std::u16string expanded = platform::ExpandEnvironment(path);
     if (platform::KindOfPath(expanded) != platform::PathKind::File)
     {
-        std::u16string parent;
-        for (std::size_t i = expanded.size(); i-- > 0;)
-        {
-            if (IsPathSeparator(expanded[i]))
-            {
-                parent = expanded.substr(0, i + 1);
-                break;
-            }
-        }
+        const std::u16string parent(FolderPart(expanded));
         if (platform::KindOfPath(parent) != platform::PathKind::Folder)
             platform::CreateFolderTree(parent);
         if (!platform::CreateEmptyFile(expanded))
@@ -130,14 +114,12 @@ std::vector<ProfileItem> ListProfiles()
 bool LoadProfileByName(const std::u16string& text)
 {
     const std::u16string fileName = text + std::u16string(ProfileExtension);
-    bool loaded = false;
     for (const std::u16string* folder : {&CommonProfileFolder, &UserProfileFolder})
     {
-        loaded = LoadProfile(MonitorSettings, FileInFolder(*folder, fileName));
-        if (loaded)
-            break;
+        if (LoadProfile(MonitorSettings, FileInFolder(*folder, fileName)))
+            return true;
     }
-    return loaded;
+    return false;
 }
 
 std::u16string ProfileSavePath(const std::u16string& name)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvora
@@ -13,6 +14,8 @@ namespace kelvora
 // Set once at start-up by ResolveProfileFolders; no trailing separator. Empty when the folder
 // could not be resolved: nothing is then listed, loaded, saved or created there.
 extern std::u16string UserProfileFolder, CommonProfileFolder;
+
+inline constexpr std::u16string_view ProfileExtension = u".kvpf";
 
 // Shell folder identifiers passed to GetSpecialFolder (CSIDL_APPDATA, CSIDL_COMMON_APPDATA).
 inline constexpr int CsidlAppData = 0x001A;
