@@ -23,7 +23,6 @@ UINT TaskbarCreatedMessage = 0;
 namespace
 {
 
-constexpr int HotKeyId = 0;
 constexpr int HotKeyOffsetX = 20; // the panel's top-left corner from the cursor
 constexpr int HotKeyOffsetY = 60;
 
@@ -45,11 +44,6 @@ struct PanelEvent
 
 std::deque<PanelEvent> PendingEvents;
 
-ControlKind KindOf(Control control)
-{
-    return PanelControls()[static_cast<std::size_t>(control)].Kind;
-}
-
 void Queue(EventKind kind, std::int64_t value = 0)
 {
     PendingEvents.push_back({kind, value});
@@ -68,7 +62,7 @@ void QueuePanelEvent(UINT message, WPARAM wParam, LPARAM lParam)
         }
         else if (const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam)))
         {
-            const ControlKind kind = KindOf(*control);
+            const ControlKind kind = SpecOf(*control).Kind;
             if ((kind == ControlKind::Selector && HIWORD(wParam) == CBN_SELCHANGE) ||
                 (kind == ControlKind::Button && HIWORD(wParam) == BN_CLICKED))
                 Queue(EventKind::ControlChanged, static_cast<std::int64_t>(*control));
@@ -76,7 +70,7 @@ void QueuePanelEvent(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_HSCROLL:
         if (const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam));
-            control && KindOf(*control) == ControlKind::Slider)
+            control && SpecOf(*control).Kind == ControlKind::Slider)
             Queue(EventKind::ControlChanged, static_cast<std::int64_t>(*control));
         break;
     case TrayCallbackMessage:
@@ -154,9 +148,7 @@ void ShowPanelAtCursor(PanelView& view)
     POINT cursor{};
     ::GetCursorPos(&cursor);
     RefreshPanel(view, 1);
-    ::SetWindowPos(PanelWindow.get(), HWND_TOPMOST, cursor.x - HotKeyOffsetX,
-                   cursor.y - HotKeyOffsetY, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE);
-    ::SetForegroundWindow(PanelWindow.get());
+    ShowPanelTopmostAt(PanelWindow.get(), cursor.x - HotKeyOffsetX, cursor.y - HotKeyOffsetY);
 }
 
 void Dispatch(PanelView& view, const PanelEvent& event)
@@ -220,7 +212,7 @@ std::optional<LRESULT> PanelWindowCallback(HWND window, UINT message, WPARAM wPa
         return std::nullopt;
     case WM_CTLCOLORSTATIC:
         if (const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam));
-            control && KindOf(*control) == ControlKind::Slider)
+            control && SpecOf(*control).Kind == ControlKind::Slider)
             return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
         return std::nullopt;
     default:

@@ -10,6 +10,9 @@ namespace kelvora
 // Identifier of the registered message "TaskbarCreated"; 0 until start-up registers it.
 extern UINT TaskbarCreatedMessage;
 
+// Identifier under which start-up registers the panel's hot key.
+inline constexpr int HotKeyId = 0;
+
 // Turns the panel's messages into the loop's events from now on; events wait in order until the
 // loop takes them, also those raised while a handler's modal box is open.
 void StartQueueingPanelEvents();

@@ -56,6 +56,12 @@ bool KeepWindowInWorkArea(HWND window, const POINT* point, HMONITOR monitor)
                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
+void ShowPanelTopmostAt(HWND window, int x, int y)
+{
+    ::SetWindowPos(window, HWND_TOPMOST, x, y, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE);
+    ::SetForegroundWindow(window);
+}
+
 void ShowPanelBottomRight(HWND window)
 {
     RECT rect{};
@@ -63,10 +69,8 @@ void ShowPanelBottomRight(HWND window)
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-    ::SetWindowPos(window, HWND_TOPMOST, info.rcWork.right - (rect.right - rect.left),
-                   info.rcWork.bottom - (rect.bottom - rect.top), 0, 0,
-                   SWP_SHOWWINDOW | SWP_NOSIZE);
-    ::SetForegroundWindow(window);
+    ShowPanelTopmostAt(window, info.rcWork.right - (rect.right - rect.left),
+                       info.rcWork.bottom - (rect.bottom - rect.top));
 }
 
 } // namespace kelvora

@@ -12,6 +12,10 @@ namespace kelvora
 // fails.
 bool KeepWindowInWorkArea(HWND window, const POINT* point, HMONITOR monitor);
 
+// Shows the window topmost and in the foreground with its top-left corner at (x, y), keeping its
+// size.
+void ShowPanelTopmostAt(HWND window, int x, int y);
+
 // Shows the window topmost and in the foreground with its rectangle's bottom-right corner on
 // the bottom-right corner of the primary monitor's work area.
 void ShowPanelBottomRight(HWND window);

@@ -24,7 +24,6 @@ namespace
 {
 
 constexpr wchar_t MutexName[] = L"kelvora";
-constexpr int HotKeyId = 0;
 
 bool NamesNothing(const std::u16string& path)
 {

@@ -22,6 +22,9 @@ constexpr std::uint32_t AttachedToDesktop = 0x1;
 constexpr std::uint32_t MonitorActive = 0x1;
 constexpr std::uint32_t MirroringDriver = 0x8;
 
+// The mode of an adapter whose mode could not be read: no desktop area at all.
+const AdapterEntry NoMode{};
+
 // Ordinal by UTF-16 code unit, so "\\.\DISPLAY10" sorts before "\\.\DISPLAY2".
 template <typename Entry> void SortByDevice(std::vector<Entry>& entries)
 {
@@ -77,7 +80,7 @@ void ListDisplayDevices()
         if ((adapter.StateFlags & MirroringDriver) || !(adapter.StateFlags & AttachedToDesktop))
             continue;
         // An adapter whose mode cannot be read shows no desktop area rather than another's.
-        const AdapterEntry mode = adapter.ModeRead ? adapter : AdapterEntry{};
+        const AdapterEntry& mode = adapter.ModeRead ? adapter : NoMode;
         for (const MonitorDeviceEntry& monitor : adapter.Monitors)
         {
             if ((monitor.StateFlags & MirroringDriver) || !(monitor.StateFlags & MonitorActive))

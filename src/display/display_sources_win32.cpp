@@ -89,6 +89,18 @@ std::vector<DisplayMonitorEntry> EnumerateDisplayMonitors()
     return monitors;
 }
 
+// Fills the request's header and asks for it; the caller has checked that the entry point loaded.
+template <typename Request>
+bool ReadDeviceInfo(Request& request, DISPLAYCONFIG_DEVICE_INFO_TYPE type, const LUID& adapter,
+                    UINT32 id)
+{
+    request.header.type = type;
+    request.header.size = sizeof(request);
+    request.header.adapterId = adapter;
+    request.header.id = id;
+    return MonitorApi.DisplayConfigGetDeviceInfo(&request.header) == ERROR_SUCCESS;
+}
+
 std::optional<std::vector<DisplayTargetEntry>> QueryDisplayTargets()
 {
     const auto& api = MonitorApi;
@@ -113,19 +125,13 @@ std::optional<std::vector<DisplayTargetEntry>> QueryDisplayTargets()
     {
         DisplayTargetEntry target;
         DISPLAYCONFIG_SOURCE_DEVICE_NAME source{};
-        source.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME;
-        source.header.size = sizeof(source);
-        source.header.adapterId = path.sourceInfo.adapterId;
-        source.header.id = path.sourceInfo.id;
-        target.SourceNameRead = api.DisplayConfigGetDeviceInfo(&source.header) == ERROR_SUCCESS;
+        target.SourceNameRead = ReadDeviceInfo(source, DISPLAYCONFIG_DEVICE_INFO_GET_SOURCE_NAME,
+                                               path.sourceInfo.adapterId, path.sourceInfo.id);
         if (target.SourceNameRead)
         {
             DISPLAYCONFIG_TARGET_DEVICE_NAME name{};
-            name.header.type = DISPLAYCONFIG_DEVICE_INFO_GET_TARGET_NAME;
-            name.header.size = sizeof(name);
-            name.header.adapterId = path.targetInfo.adapterId;
-            name.header.id = path.targetInfo.id;
-            target.TargetNameRead = api.DisplayConfigGetDeviceInfo(&name.header) == ERROR_SUCCESS;
+            target.TargetNameRead = ReadDeviceInfo(name, DISPLAYCONFIG_DEVICE_INFO_GET_TARGET_NAME,
+                                                   path.targetInfo.adapterId, path.targetInfo.id);
             if (target.TargetNameRead)
             {
                 target.MonitorDevicePath = Text(name.monitorDevicePath);

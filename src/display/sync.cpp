@@ -2,6 +2,7 @@
 
 #include "display/discovery.h"
 #include "display/monitor_api.h"
+#include "model/decimal_text.h"
 #include "model/value_scaling.h"
 
 #include <chrono>
@@ -54,20 +55,14 @@ Dword DeviceValue(std::int64_t percent, std::int64_t min, std::int64_t max)
     return static_cast<Dword>(PercentToValue(percent, min, max));
 }
 
-std::u16string Decimal(std::int64_t value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 MonitorControls NewRecord(const PhysicalMonitor& monitor)
 {
     MonitorControls record;
     record.Number = monitor.Number;
     record.Name = monitor.Name + u" (" + monitor.Description + u")";
-    record.Description = monitor.Description + u" (" + Decimal(monitor.X) + u", " +
-                         Decimal(monitor.Y) + u" " + Decimal(monitor.Width) + u" x " +
-                         Decimal(monitor.Height) + u")";
+    record.Description = monitor.Description + u" (" + DecimalText(monitor.X) + u", " +
+                         DecimalText(monitor.Y) + u" " + DecimalText(monitor.Width) + u" x " +
+                         DecimalText(monitor.Height) + u")";
     record.Device = monitor.Device;
     record.DevicePath = monitor.DevicePath;
     record.Brightness = Unknown;

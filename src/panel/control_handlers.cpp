@@ -1,11 +1,11 @@
 #include "panel/control_handlers.h"
 
 #include "display/sync.h"
+#include "model/decimal_text.h"
 #include "model/monitor_controls.h"
 #include "panel/panel_layout.h"
 #include "panel/panel_refresh.h"
 #include "panel/panel_state.h"
-#include "panel/panel_text.h"
 
 #include <vector>
 

@@ -77,6 +77,11 @@ const std::array<ControlSpec, ControlCount>& PanelControls()
     return Controls;
 }
 
+const ControlSpec& SpecOf(Control control)
+{
+    return Controls[static_cast<std::size_t>(control)];
+}
+
 const std::array<InputSource, 7>& InputSources()
 {
     return Inputs;

@@ -38,6 +38,9 @@ struct ControlSpec
 // The panel's controls in creation order, with their bounds at the panel's initial width.
 const std::array<ControlSpec, ControlCount>& PanelControls();
 
+// The control's row of PanelControls().
+const ControlSpec& SpecOf(Control control);
+
 inline constexpr int PanelWidth = 176;
 inline constexpr int CollapsedHeight = 312;
 inline constexpr int ExpandedHeight = 460;

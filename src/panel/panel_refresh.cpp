@@ -2,10 +2,10 @@
 
 #include "display/discovery.h"
 #include "display/sync.h"
+#include "model/decimal_text.h"
 #include "model/monitor_controls.h"
 #include "panel/panel_layout.h"
 #include "panel/panel_state.h"
-#include "panel/panel_text.h"
 
 #include <limits>
 
@@ -59,8 +59,8 @@ void ShowRecord(PanelView& view, const MonitorControls& record)
     CustomColorMode = record.Temperature == 0;
     ApplyCustomColorMode(view, CustomColorMode);
 
-    view.SetSliderPosition(Control::VolumeSlider, record.Volume == -1 ? 0 : record.Volume);
-    view.SetText(Control::VolumeValue, DecimalText(record.Volume));
+    // An unread volume (-1) puts the slider at 0 through the view's clamp.
+    ShowPercent(view, Control::VolumeSlider, Control::VolumeValue, record.Volume);
 
     view.SelectIndex(Control::InputSelector, -1);
     if (record.Input > 0)

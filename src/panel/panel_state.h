@@ -6,8 +6,8 @@
 namespace kelvora
 {
 
-// The monitor the handlers act on: the selector's index + 1 as the event loop or the selector's
-// handler last set it, 0 when nothing was selected (then every monitor is targeted).
+// The monitor the handlers act on: the Number of the selected item's monitor as the event loop or
+// the selector's handler last set it, 0 when nothing was selected (then every monitor is targeted).
 extern std::int64_t SelectedMonitorNumber;
 
 // On while the selected monitor uses custom gains: the panel is expanded and the gains enabled.

@@ -42,11 +42,6 @@ int Number(Control control)
     return static_cast<int>(control);
 }
 
-const ControlSpec& SpecOf(Control control)
-{
-    return PanelControls()[static_cast<std::size_t>(Number(control))];
-}
-
 void ReadSystemDpi()
 {
     // The process is DPI-aware at system level, so the screen's resolution is the one to use.

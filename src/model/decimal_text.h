@@ -6,7 +6,7 @@
 namespace kelvora
 {
 
-// Signed decimal text of a value, as the value texts show it.
+// Signed decimal text of a value, as the panel's value texts and the monitor descriptions show it.
 inline std::u16string DecimalText(std::int64_t value)
 {
     const std::string digits = std::to_string(value);
