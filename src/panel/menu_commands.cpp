@@ -8,6 +8,8 @@
 #include "profiles/profile_file.h"
 #include "profiles/storage_folders.h"
 
+#include "kelvora_version.h"
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace
 constexpr std::u16string_view ProgramTitle = u"Kelvora";
 constexpr std::u16string_view AboutText = u"Kelvora adjusts your monitors over DDC/CI.\n"
                                           u"\n"
-                                          u"v1.1.4";
+                                          u"v" KELVORA_VERSION_TEXT;
 constexpr std::u16string_view HelpFileName = u"KelvoraReadme.html";
 
 void SaveNamedProfile(PanelView& view)

@@ -1,5 +1,6 @@
 # Fails unless EXE is a PE32+ GUI program whose DLL imports all come with Windows and which
-# embeds an application manifest asking for common controls 6, DPI awareness and asInvoker.
+# embeds an application manifest of VERSION asking for common controls 6, DPI awareness and
+# asInvoker.
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "objdump could not read ${EXE}")
@@ -29,7 +30,8 @@ foreach(line IN LISTS imports)
 endforeach()
 
 file(READ ${EXE} image HEX)
-foreach(text "Microsoft.Windows.Common-Controls" "asInvoker" "<dpiAware")
+foreach(text "Microsoft.Windows.Common-Controls" "asInvoker" "<dpiAware"
+        "name=\"Kelvora\" version=\"${VERSION}.0\"")
     string(HEX "${text}" pattern)
     string(TOLOWER "${pattern}" pattern)
     string(FIND "${image}" "${pattern}" at)
