@@ -144,7 +144,6 @@ display \\.\DISPLAY4
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ForgetDiscovery();
         ASSERT_TRUE(Load(c.scenario));
         DiscoverMonitors();
         EXPECT_EQ(DiscoveredEntries(), c.expected);
@@ -283,7 +282,6 @@ display \\.\DISPLAY2
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.prefix);
-        ForgetDiscovery();
         ASSERT_TRUE(Load(c.prefix + monitors));
         int queries = 0;
         PlatformDisplaySources.QueryDisplayTargets =
@@ -402,7 +400,6 @@ TEST_F(DiscoveryTest, WithoutThePhysicalMonitorFunctionsNoMonitorIsListed)
          {"GetNumberOfPhysicalMonitorsFromHMONITOR", "GetPhysicalMonitorsFromHMONITOR"})
     {
         SCOPED_TRACE(missing);
-        ForgetDiscovery();
         ASSERT_TRUE(Load("missing " + missing + ThreeMonitors));
         DiscoverMonitors();
         EXPECT_THAT(PhysicalMonitors, IsEmpty());

@@ -2,6 +2,17 @@
 
 namespace kelvora
 {
+namespace
+{
+
+void ForgetDiscovery()
+{
+    PhysicalMonitors.clear();
+    DisplayDevices.clear();
+    DisplayMonitors.clear();
+}
+
+} // namespace
 
 void SimulatedWorld::SetUp()
 {
@@ -17,6 +28,7 @@ void SimulatedWorld::TearDown()
 
 ::testing::AssertionResult SimulatedWorld::Load(std::string_view scenario)
 {
+    ForgetDiscovery();
     std::string error;
     if (!simulator::LoadScenario(scenario, "scenario", error))
         return ::testing::AssertionFailure() << error;
@@ -57,13 +69,6 @@ int ScenarioMonitorOf(MonitorHandle handle)
     ColorTemperatureCode code = 0;
     (void)simulator::GetMonitorColorTemperature(handle, &code); // only its log record matters
     return simulator::CallLog().back().Monitor;
-}
-
-void ForgetDiscovery()
-{
-    PhysicalMonitors.clear();
-    DisplayDevices.clear();
-    DisplayMonitors.clear();
 }
 
 } // namespace kelvora

@@ -14,8 +14,8 @@
 namespace kelvora
 {
 
-// Discovery and the pass run over the in-process simulator. Each test loads its own world and
-// starts with empty discovery lists, so no handle of an earlier world is ever released.
+// Discovery and the pass run over the in-process simulator. Every world a test loads starts
+// with empty discovery lists, so no handle of an earlier world is ever released.
 class SimulatedWorld : public ::testing::Test
 {
   protected:
@@ -24,8 +24,6 @@ class SimulatedWorld : public ::testing::Test
 
     [[nodiscard]] ::testing::AssertionResult Load(std::string_view scenario);
 };
-
-void ForgetDiscovery();
 
 // A simulator call as "<monitor> <Function> <arguments>".
 std::string DescribeCall(const simulator::CallRecord& call);

@@ -61,7 +61,6 @@ class SyncTest : public SimulatedWorld
     // Loads the world, discovers it and forgets the discovery's own calls.
     [[nodiscard]] ::testing::AssertionResult Connect(const std::string& scenario = TwoMonitors)
     {
-        ForgetDiscovery();
         auto loaded = Load(scenario);
         if (loaded)
         {
@@ -369,7 +368,6 @@ TEST_F(SyncTest, WithoutItsTwoRequiredEntriesThePassDoesNothing)
          {"GetNumberOfPhysicalMonitorsFromHMONITOR", "SetMonitorColorTemperature"})
     {
         SCOPED_TRACE(missing);
-        ForgetDiscovery();
         ASSERT_TRUE(Load("missing " + missing + TwoMonitors));
         MonitorControls record;
         record.DevicePath = u"PATH-ONE";

@@ -72,12 +72,14 @@ TEST_F(CommandLine, SaveWritesTheValuesOfEveryMonitor)
         ASSERT_TRUE(saved.contains("Name"));
         EXPECT_TRUE(saved.at("Name").ends_with(" (" + string + ")\"")) << saved.at("Name");
     }
-    // Saving reads and writes nothing but the monitors' own stored settings.
+    // Saving changes no monitor: each stores its own settings and gets its read-back preset.
     const auto calls = world.ReadCalls();
     for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
     {
-        EXPECT_FALSE(HasCall(calls, "SetMonitorBrightness", monitor) ||
-                     HasCall(calls, "SetVCPFeature", monitor))
+        EXPECT_EQ(WritesOf(calls, monitor), (Writes{"SaveCurrentMonitorSettings",
+                                                    "SetMonitorColorTemperature " +
+                                                        ScenarioRecord(monitor).at("Temperature")}))
+            << "monitor " << monitor << "\n"
             << Describe(calls);
     }
 }
@@ -165,7 +167,6 @@ TEST_F(CommandLine, AMissingOrMalformedProfileChangesNoMonitor)
         {"byte-order mark", "\xEF\xBB\xBF" + valid},
         {"trailing text", valid + " x"},
     };
-    const std::int64_t presets[ScenarioMonitors] = {3, 0, 6};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.Name);
@@ -177,9 +178,10 @@ TEST_F(CommandLine, AMissingOrMalformedProfileChangesNoMonitor)
         const auto calls = world.ReadCalls();
         for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
         {
-            EXPECT_EQ(WritesOf(calls, monitor),
-                      (Writes{"SaveCurrentMonitorSettings",
-                              "SetMonitorColorTemperature " + std::to_string(presets[monitor])}))
+            EXPECT_EQ(
+                WritesOf(calls, monitor),
+                (Writes{"SaveCurrentMonitorSettings",
+                        "SetMonitorColorTemperature " + ScenarioRecord(monitor).at("Temperature")}))
                 << "monitor " << monitor;
         }
     }

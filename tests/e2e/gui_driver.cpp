@@ -11,17 +11,6 @@ namespace kelvora::e2e
 namespace
 {
 
-constexpr DWORD AnswerTimeout = 60000;
-
-LRESULT SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, AnswerTimeout,
-                               &answer))
-        return -1;
-    return static_cast<LRESULT>(answer);
-}
-
 int ScreenDpi(bool vertical)
 {
     HDC screen = ::GetDC(nullptr);
@@ -42,6 +31,16 @@ void SendKey(WORD key, bool up)
 }
 
 } // namespace
+
+LRESULT SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                    DWORD timeoutMilliseconds)
+{
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, timeoutMilliseconds,
+                               &answer))
+        return -1;
+    return static_cast<LRESULT>(answer);
+}
 
 int UnitsToPixels(int units, bool vertical)
 {

@@ -35,6 +35,10 @@ enum PanelControl : int
     BlueValue = 24,
 };
 
+// Sends a message and waits for the answer: -1 when the window did not answer in time.
+LRESULT SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                    DWORD timeoutMilliseconds = 60000);
+
 inline constexpr UINT TrayCallbackMessage = WM_APP + 1;
 inline constexpr WPARAM MenuSave = 0, MenuBrowseStorage = 1, MenuQuit = 2, MenuHelp = 4,
                         MenuAbout = 6, FirstProfileItem = 1001;

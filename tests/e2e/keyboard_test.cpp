@@ -43,7 +43,11 @@ TEST_F(Keyboard, EscapeNeverQuitsAndEnterNeverOpensTheStorageFolder)
         const char* Target;
         std::function<HWND()> Window;
     } targets[] = {
-        {"the focused window", [&] { return panel.Focus() ? panel.Focus() : panel.Window(); }},
+        {"the focused window",
+         [&] {
+             HWND focus = panel.Focus();
+             return focus ? focus : panel.Window();
+         }},
         {"the monitor selector", [&] { return panel.Control(MonitorSelector); }},
         {"the brightness slider", [&] { return panel.Control(BrightnessSlider); }},
         {"the panel", [&] { return panel.Window(); }},

@@ -67,11 +67,11 @@ class SaveMenu : public ::testing::Test
             return ::testing::AssertionFailure() << "the dialog has no edit field";
         if (!WindowText(edit).empty())
             return ::testing::AssertionFailure() << "the edit field is not empty at first";
-        DWORD_PTR ignored = 0;
-        ::SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                              SMTO_NORMAL, 10000, &ignored);
-        if (ok ? !ClickDialogButton(dialog, L"OK") : !::PostMessageW(dialog, WM_CLOSE, 0, 0))
+        SendAndWait(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), 10000);
+        if (ok && !ClickDialogButton(dialog, L"OK"))
             return ::testing::AssertionFailure() << "the dialog has no OK button";
+        if (!ok && !::PostMessageW(dialog, WM_CLOSE, 0, 0))
+            return ::testing::AssertionFailure() << "the dialog could not be asked to close";
         if (!WaitUntil([&] { return !::IsWindow(dialog); }))
             return ::testing::AssertionFailure() << "the dialog stayed open";
         return instance->Settle();

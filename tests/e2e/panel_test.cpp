@@ -22,8 +22,7 @@ void SaveScreenshot(const PanelDriver& panel, const std::string& name)
         return;
     ::RedrawWindow(panel.Window(), nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    DWORD_PTR ignored = 0;
-    ::SendMessageTimeoutW(panel.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    SendAndWait(panel.Window(), WM_NULL, 0, 0, 10000);
     const RECT rect = panel.Rect();
     const fs::path base = fs::path(WindowsPath(folder)) / name;
     fs::remove(fs::path(base).replace_extension(".png"));

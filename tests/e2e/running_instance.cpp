@@ -79,8 +79,7 @@ bool DeviceChangeHandled(const Calls& calls, int shownMonitor)
                << "a device change posted to the panel was never handled to its end "
                   "(rediscovery and forced refresh):\n"
                << Describe(World.CallsSince(mark));
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutW(Panel.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer))
+    if (SendAndWait(Panel.Window(), WM_NULL, 0, 0) == -1)
         return ::testing::AssertionFailure() << "the panel stopped answering messages";
     return ::testing::AssertionSuccess();
 }

@@ -98,12 +98,6 @@ std::string FaultsOf(const std::string& scenario)
     return faults;
 }
 
-std::u16string Utf16(const fs::path& path)
-{
-    const std::wstring text = path.wstring();
-    return std::u16string(text.begin(), text.end());
-}
-
 fs::path ProfilePath(const std::wstring& name)
 {
     return UserStorage() / (name + L".kvpf");
@@ -139,7 +133,7 @@ bool IsPercent(std::int64_t value)
                                                        const std::vector<MonitorDevice>& devices)
 {
     MonitorControlsList list;
-    if (!LoadProfile(list, Utf16(path)))
+    if (!LoadProfile(list, path.u16string()))
         return ::testing::AssertionFailure() << Narrow(path.wstring()) << " does not load";
     if (list.size() != devices.size())
         return ::testing::AssertionFailure()
@@ -149,7 +143,7 @@ bool IsPercent(std::int64_t value)
         const auto& record = list[i];
         const bool plausible = record.PendingGet == 0 && record.PendingSet == 0 &&
                                record.Number == static_cast<std::int64_t>(i + 1) &&
-                               record.Device == Utf16(devices[i].Device) &&
+                               record.Device == fs::path(devices[i].Device).u16string() &&
                                IsPercent(record.Brightness) && IsPercent(record.Contrast) &&
                                IsPercent(record.Red) && IsPercent(record.Green) &&
                                IsPercent(record.Blue) && IsPercent(record.Volume) &&
@@ -235,8 +229,7 @@ TEST(Soak, LoadAndSaveRunsOverFailingMonitorsBesideTheResidentInstance)
         }
         ASSERT_TRUE(resident.Process.Running()) << "the resident instance ended";
     }
-    const auto problems = world.Problems();
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(world.NoProblems());
 
     // The resident instance was never disturbed: it still answers, and ends cleanly.
     ASSERT_TRUE(resident.Settle());

@@ -35,7 +35,6 @@ TEST(Startup, ShowsNothingButTheTrayIconAndReadsEveryMonitorWindowsReports)
                        call.Arguments == std::vector<std::int64_t>{display};
         EXPECT_TRUE(counted) << "Wine's display " << display << " never reached the monitors";
     }
-    const std::int64_t presets[ScenarioMonitors] = {3, 0, 6};
     for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
     {
         SCOPED_TRACE(monitor);
@@ -44,9 +43,9 @@ TEST(Startup, ShowsNothingButTheTrayIconAndReadsEveryMonitorWindowsReports)
             EXPECT_TRUE(HasCall(startup, read, monitor)) << read;
         EXPECT_EQ(WritesOf(startup, monitor),
                   std::vector<std::string>{"SetMonitorColorTemperature " +
-                                           std::to_string(presets[monitor])});
+                                           ScenarioRecord(monitor).at("Temperature")});
     }
-    EXPECT_TRUE(instance.World.Problems().empty()) << instance.World.Problems().front();
+    EXPECT_TRUE(instance.World.NoProblems());
 
     // One selector item per monitor, numbered in order and named after the monitor device.
     const auto devices = MonitorDevices();
@@ -130,6 +129,20 @@ std::vector<std::string> OpenedDocuments(const fs::path& record)
     return lines;
 }
 
+// A copy of kelvora.exe alone in a fresh folder of that name under the work folder, so that
+// what lies beside the program is the test's to choose.
+fs::path CopyOfProgram(const std::string& folderName)
+{
+    const fs::path folder =
+        fs::path(WindowsPath(EnvironmentValue("KELVORA_E2E_WORK"))) / folderName;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    const fs::path program = folder / "kelvora.exe";
+    fs::copy_file(fs::path(WindowsPath(EnvironmentValue("KELVORA_EXE"))), program);
+    return program;
+}
+
 // Every document the program asked for has reached the opener.
 bool OpenersFinished()
 {
@@ -139,13 +152,8 @@ bool OpenersFinished()
 TEST(Startup, TheFirstStartOfAUserOpensTheHelpDocumentAndLaterStartsDoNot)
 {
     // A copy of the program with a help document beside it.
-    const fs::path folder =
-        fs::path(WindowsPath(EnvironmentValue("KELVORA_E2E_WORK"))) / "help-program";
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder);
-    const fs::path program = folder / "kelvora.exe";
-    fs::copy_file(fs::path(WindowsPath(EnvironmentValue("KELVORA_EXE"))), program);
+    const fs::path program = CopyOfProgram("help-program");
+    const fs::path folder = program.parent_path();
     const fs::path document = folder / "KelvoraReadme.html";
     WriteFile(document, "<html><body>Kelvora help</body></html>");
     const fs::path record = folder / "opened.txt";
@@ -180,13 +188,8 @@ TEST(Startup, TheFirstStartOfAUserOpensTheHelpDocumentAndLaterStartsDoNot)
 
 TEST(Startup, HelpDoesNothingWithoutADocumentBesideTheProgram)
 {
-    const fs::path folder =
-        fs::path(WindowsPath(EnvironmentValue("KELVORA_E2E_WORK"))) / "no-help-program";
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder);
-    const fs::path program = folder / "kelvora.exe";
-    fs::copy_file(fs::path(WindowsPath(EnvironmentValue("KELVORA_EXE"))), program);
+    const fs::path program = CopyOfProgram("no-help-program");
+    const fs::path folder = program.parent_path();
     const fs::path record = folder / "opened.txt";
     const DocumentAssociation association(record);
 

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -174,6 +175,17 @@ std::vector<std::string> SimulatedWorld::Problems() const
         if (line.starts_with("error ") || line.starts_with("handle-error "))
             problems.push_back(line);
     return problems;
+}
+
+::testing::AssertionResult SimulatedWorld::NoProblems() const
+{
+    const auto problems = Problems();
+    if (problems.empty())
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "the simulator reported:";
+    for (const auto& problem : problems)
+        failure << "\n" << problem;
+    return failure;
 }
 
 std::optional<DeviceValues> SimulatedWorld::Current(int monitor) const
@@ -410,7 +422,8 @@ class FlatJson
             out = "\"" + text + "\"";
             return true;
         }
-        while (at_ < text_.size() && (text_[at_] == '-' || std::isdigit(text_[at_])))
+        while (at_ < text_.size() &&
+               (text_[at_] == '-' || std::isdigit(static_cast<unsigned char>(text_[at_]))))
             out += text_[at_++];
         return !out.empty();
     }

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -30,7 +32,7 @@ struct Call
 
 using Calls = std::vector<Call>;
 
-// The calls of one function, optionally of one monitor (-2: any) and with a first argument.
+// The calls of one function, optionally of one monitor (-2: any).
 std::size_t CountCalls(const Calls& calls, std::string_view function, int monitor = -2);
 bool HasCall(const Calls& calls, std::string_view function, int monitor = -2);
 // Writes and saves of one monitor in log order, as "SetMonitorBrightness 60",
@@ -67,6 +69,8 @@ class SimulatedWorld
                       std::chrono::milliseconds timeout = DefaultTimeout) const;
     // Lines the simulator wrote about its own problems (bad scenario, unknown handles).
     std::vector<std::string> Problems() const;
+    // Fails with every problem line when there is one.
+    ::testing::AssertionResult NoProblems() const;
     std::optional<DeviceValues> Current(int monitor) const;
 
   private:

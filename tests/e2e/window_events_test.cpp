@@ -194,7 +194,7 @@ TEST_F(WindowEvents, DeviceNodesChangedRediscoversTheMonitorsAndRefreshesThePane
     const auto calls = World().CallsSince(mark);
     EXPECT_EQ(CountCalls(calls, "DestroyPhysicalMonitor"), 3u) << "the old handles stay open";
     EXPECT_EQ(CountCalls(calls, "GetPhysicalMonitorsFromHMONITOR"), 3u);
-    EXPECT_TRUE(World().Problems().empty()) << World().Problems().front();
+    EXPECT_TRUE(World().NoProblems());
 }
 
 TEST_F(WindowEvents, OtherDeviceChangesAreIgnored)

@@ -319,10 +319,7 @@ TEST_F(FillMonitorSelectorTest, KeepsTheSelectedIndexEvenPastTheEnd)
         Select(MonitorSelector, c.selected);
         SelectedMonitorNumber = c.selected + 1;
 
-        ReleasePhysicalMonitors();
-        std::string error;
-        ASSERT_TRUE(simulator::LoadScenario(c.rebuiltWorld, "rebuilt", error)) << error;
-        FillMonitorSelector(view);
+        LoadWorld(c.rebuiltWorld);
 
         EXPECT_EQ(view.Selectors[MonitorSelector].Selected, c.selectedAfter);
         EXPECT_EQ(SelectedMonitorNumber, c.selected + 1);
@@ -360,17 +357,13 @@ TEST_F(FillMonitorSelectorTest, WithoutMonitorsLeavesAnEmptySelectorAndLaterRefr
     RefreshPanel(view, 1);
     const auto toolTip = view.ToolTips[Index(MonitorSelector)];
 
-    ReleasePhysicalMonitors();
-    std::string error;
-    ASSERT_TRUE(simulator::LoadScenario("", "empty", error)) << error;
-    FillMonitorSelector(view);
+    LoadWorld("");
 
     EXPECT_TRUE(view.Selectors[MonitorSelector].Items.empty());
     EXPECT_EQ(view.Selectors[MonitorSelector].Selected, -1);
     EXPECT_EQ(view.ToolTips[Index(MonitorSelector)], toolTip);
     EXPECT_TRUE(MonitorSettings.empty());
 
-    events.clear();
     RefreshPanel(view, 1);
     EXPECT_TRUE(view.ControlChanges().empty());
 }

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,6 @@ namespace kelvora
 namespace
 {
 
-namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::TemporaryFolder;
 using testing::WriteBytes;
@@ -153,15 +152,6 @@ class RunCommandLineActionsTest : public ::testing::Test
             numbers.push_back(record.Number);
         return numbers;
     }
-
-    std::vector<std::u16string> Files() const
-    {
-        std::vector<std::u16string> names;
-        for (const auto& entry : fs::directory_iterator(user.Native()))
-            names.push_back(entry.path().filename().u16string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(RunCommandLineActionsTest, KeywordsIgnoreCaseAndNamesKeepIt)
@@ -188,7 +178,7 @@ TEST_F(RunCommandLineActionsTest, KeywordsIgnoreCaseAndNamesKeepIt)
         for (const auto& record : MonitorSettings)
             EXPECT_EQ(record.PendingSet, FlagAll);
     }
-    EXPECT_EQ(Files(), std::vector<std::u16string>{u"Afternoon.kvpf"});
+    EXPECT_EQ(user.Names(), std::vector<std::u16string>{u"Afternoon.kvpf"});
 }
 
 TEST_F(RunCommandLineActionsTest, ActionsRunStrictlyLeftToRight)
@@ -210,7 +200,7 @@ TEST_F(RunCommandLineActionsTest, EachKeywordTakesTheNextParameterAsItsName)
     WriteProfile(u"a.kvpf", {1});
     RunCommandLineActions({u"/load", u"/save", u"/load", u"a"});
     EXPECT_EQ(Numbers(MonitorSettings), std::vector<std::int64_t>{1});
-    EXPECT_EQ(Files(), std::vector<std::u16string>{u"a.kvpf"});
+    EXPECT_EQ(user.Names(), std::vector<std::u16string>{u"a.kvpf"});
 }
 
 TEST_F(RunCommandLineActionsTest, AFailedLoadKeepsTheListItHad)
@@ -264,6 +254,7 @@ class ApplyProfileTest : public ::testing::Test
             << error;
         MonitorApi = simulator::Api();
         PlatformDisplaySources = simulator::Sources();
+        savedPause = PauseAfterFactoryReset;
         PauseAfterFactoryReset = [this](int milliseconds) { pauses.push_back(milliseconds); };
         MonitorSettings.clear();
         PhysicalMonitors.clear();
@@ -272,6 +263,7 @@ class ApplyProfileTest : public ::testing::Test
 
     void TearDown() override
     {
+        PauseAfterFactoryReset = savedPause;
         ReleasePhysicalMonitors();
         MonitorApi = {};
         PlatformDisplaySources = {};
@@ -297,6 +289,9 @@ class ApplyProfileTest : public ::testing::Test
         return static_cast<int>(std::count_if(
             log.begin(), log.end(), [&](const auto& call) { return call.Function == function; }));
     }
+
+  private:
+    std::function<void(int)> savedPause;
 };
 
 TEST_F(ApplyProfileTest, WritesEveryValueAndNeverResets)
@@ -304,6 +299,8 @@ TEST_F(ApplyProfileTest, WritesEveryValueAndNeverResets)
     for (const bool saveToMonitor : {false, true})
     {
         simulator::ClearCallLog();
+        // Back to the scenario's value, so that this pass has to write the profile's again.
+        simulator::Monitor(0).Current.Brightness = 50;
         MonitorSettings = {ProfileRecord()};
         ApplyLoadedProfile(MonitorSettings, saveToMonitor);
         EXPECT_EQ(Calls("RestoreMonitorFactoryDefaults"), 0);

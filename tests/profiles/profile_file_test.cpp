@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -396,17 +395,8 @@ TEST(ParseProfileTest, CoercesMemberTypes)
 class ProfileFileTest : public ::testing::Test
 {
   protected:
+    // Its names show that no temporary file of a save stays behind.
     TemporaryFolder folder;
-
-    // Everything in the folder, to see that no temporary file stays behind.
-    std::vector<std::u16string> Entries() const
-    {
-        std::vector<std::u16string> names;
-        for (const auto& entry : fs::directory_iterator(folder.Native()))
-            names.push_back(entry.path().filename().u16string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(ProfileFileTest, SaveWritesTheProfileTextAndLoadReadsItBack)
@@ -418,7 +408,7 @@ TEST_F(ProfileFileTest, SaveWritesTheProfileTextAndLoadReadsItBack)
     MonitorControlsList loaded = Sentinel();
     ASSERT_TRUE(LoadProfile(loaded, path));
     EXPECT_EQ(loaded, saved);
-    EXPECT_EQ(Entries(), std::vector<std::u16string>{u"evening.kvpf"});
+    EXPECT_EQ(folder.Names(), std::vector<std::u16string>{u"evening.kvpf"});
 }
 
 TEST_F(ProfileFileTest, SaveReplacesALongerFileCompletely)
@@ -426,7 +416,7 @@ TEST_F(ProfileFileTest, SaveReplacesALongerFileCompletely)
     WriteBytes(folder.Native(u"p.kvpf"), std::string(100000, 'x'));
     ASSERT_TRUE(SaveProfile({}, folder.Text(u"p.kvpf")));
     EXPECT_EQ(ReadBytes(folder.Native(u"p.kvpf")), "[]");
-    EXPECT_EQ(Entries(), std::vector<std::u16string>{u"p.kvpf"});
+    EXPECT_EQ(folder.Names(), std::vector<std::u16string>{u"p.kvpf"});
 }
 
 TEST_F(ProfileFileTest, FailedSaveLeavesNoTraceAndNoDamage)
@@ -437,7 +427,7 @@ TEST_F(ProfileFileTest, FailedSaveLeavesNoTraceAndNoDamage)
     EXPECT_FALSE(SaveProfile(list, folder.Text(u"missing\\p.kvpf")));
     EXPECT_FALSE(SaveProfile(list, folder.Text(u"taken.kvpf")));
     EXPECT_FALSE(SaveProfile(list, u""));
-    EXPECT_EQ(Entries(), std::vector<std::u16string>{u"taken.kvpf"});
+    EXPECT_EQ(folder.Names(), std::vector<std::u16string>{u"taken.kvpf"});
     EXPECT_TRUE(fs::is_directory(folder.Native(u"taken.kvpf")));
     EXPECT_EQ(ReadBytes(folder.Native(u"taken.kvpf") / "inside"), "kept");
 }
@@ -453,7 +443,7 @@ TEST_F(ProfileFileTest, SaveOverALockedProfileKeepsTheOldOne)
         EXPECT_FALSE(SaveProfile({ExampleRecord()}, folder.Text(u"p.kvpf")));
     }
     EXPECT_EQ(ReadBytes(folder.Native(u"p.kvpf")), "old");
-    EXPECT_EQ(Entries(), std::vector<std::u16string>{u"p.kvpf"});
+    EXPECT_EQ(folder.Names(), std::vector<std::u16string>{u"p.kvpf"});
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include "profiles/profile_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -45,6 +46,15 @@ TemporaryFolder::~TemporaryFolder()
 std::u16string TemporaryFolder::Text(std::u16string_view name) const
 {
     return Text() + u"\\" + std::u16string(name);
+}
+
+std::vector<std::u16string> TemporaryFolder::Names() const
+{
+    std::vector<std::u16string> names;
+    for (const auto& entry : fs::directory_iterator(path_))
+        names.push_back(entry.path().filename().u16string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadBytes(const fs::path& path)

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvora
 {
@@ -35,6 +36,8 @@ class TemporaryFolder
     // The folder as the program spells paths, and a "\"-joined path below it.
     std::u16string Text() const { return path_.u16string(); }
     std::u16string Text(std::u16string_view name) const;
+    // The names of everything in the folder, sorted.
+    std::vector<std::u16string> Names() const;
 
   private:
     std::filesystem::path path_;
