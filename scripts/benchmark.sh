@@ -138,8 +138,8 @@ imports=$(x86_64-w64-mingw32-objdump -p "$stripped" | awk '/DLL Name:/ { print $
 linux_pid() {
     local proc
     for proc in /proc/[0-9]*; do
-        tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | head -n 1 | grep -qi 'kelvora\.exe' || continue
-        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        tr '\0' '\n' 2>/dev/null <"$proc/cmdline" | head -n 1 | grep -qi 'kelvora\.exe' || continue
+        tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
         basename "$proc"
     done
 }
