@@ -15,8 +15,8 @@
 // The simulator logs every call of each run to a file of its own; the scenario's latency
 // figures price them. Paths may be given as Linux paths.
 
-#include "app/unique_handle.h"
 #include "simulator/simulator.h"
+#include "win32/unique_handle.h"
 
 #include <windows.h>
 

@@ -6,10 +6,10 @@
 //       builds the hidden panel and adds the tray icon, writes the milliseconds that took to the
 //       file, removes the icon and exits.
 
-#include "app/fonts_win32.h"
 #include "app/tray_icon_win32.h"
 #include "panel/panel_layout.h"
 #include "panel/panel_window_win32.h"
+#include "win32/fonts_win32.h"
 
 #include <windows.h>
 
@@ -37,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     DecodeTrayIconPicture();
 
     const auto begin = std::chrono::steady_clock::now();
-    const bool built = CreatePanel(0, 0, PanelWidth, CollapsedHeight);
+    const bool built = CreatePanel(0, 0, PanelWidth, CollapsedHeight, {});
     if (built)
         AddTrayIcon(PanelWindow.get());
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;

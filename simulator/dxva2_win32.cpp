@@ -4,9 +4,9 @@
 // A function the scenario declares missing cannot be left out of a DLL's exports; it fails with
 // ERROR_CALL_NOT_IMPLEMENTED instead.
 
-#include "app/unique_handle.h"
-#include "app/wide_string.h"
 #include "simulator/simulator.h"
+#include "win32/unique_handle.h"
+#include "win32/wide_string.h"
 
 #include <windows.h>
 

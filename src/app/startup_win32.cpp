@@ -1,9 +1,9 @@
 #include "app/startup_win32.h"
 
+#include "app/app_state.h"
 #include "app/event_loop_win32.h"
-#include "app/fonts_win32.h"
+#include "app/placement_win32.h"
 #include "app/tray_icon_win32.h"
-#include "app/wide_string.h"
 #include "display/discovery.h"
 #include "display/display_sources_win32.h"
 #include "display/monitor_api_loader_win32.h"
@@ -15,6 +15,8 @@
 #include "panel/panel_window_win32.h"
 #include "profiles/command_line_actions.h"
 #include "profiles/storage_folders.h"
+#include "win32/fonts_win32.h"
+#include "win32/wide_string.h"
 
 #include <windows.h>
 
@@ -24,6 +26,16 @@ namespace
 {
 
 constexpr wchar_t MutexName[] = L"kelvora";
+
+void KeepPanelInWorkArea(HWND window)
+{
+    KeepWindowInWorkArea(window, nullptr, nullptr);
+}
+
+void RequestQuit()
+{
+    QuitRequested = 1;
+}
 
 bool NamesNothing(const std::u16string& path)
 {
@@ -65,7 +77,7 @@ bool RunStartup()
         return false;
 
     StartQueueingPanelEvents();
-    if (!CreatePanel(0, 0, PanelWidth, CollapsedHeight))
+    if (!CreatePanel(0, 0, PanelWidth, CollapsedHeight, {KeepPanelInWorkArea, RequestQuit}))
         return false;
     HWND panel = PanelWindow.get();
     PanelView& view = PanelWindowView();

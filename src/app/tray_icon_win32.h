@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/unique_handle.h"
+#include "win32/unique_handle.h"
 
 #include <windows.h>
 

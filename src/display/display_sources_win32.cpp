@@ -1,8 +1,8 @@
 #include "display/display_sources_win32.h"
 
-#include "app/wide_string.h"
 #include "display/display_sources.h"
 #include "display/monitor_api.h"
+#include "win32/wide_string.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "display/monitor_api_loader_win32.h"
 
-#include "app/unique_handle.h"
 #include "display/monitor_api.h"
+#include "win32/unique_handle.h"
 
 #include <windows.h>
 

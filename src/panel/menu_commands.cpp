@@ -1,6 +1,5 @@
 #include "panel/menu_commands.h"
 
-#include "app/app_state.h"
 #include "model/monitor_controls.h"
 #include "panel/panel_refresh.h"
 #include "profiles/apply_profile.h"
@@ -79,7 +78,7 @@ void HandleMenuItem(PanelView& view, std::int64_t item)
         view.StartProgram(u"explorer.exe", u"\"" + UserProfileFolder + u"\"");
         break;
     case MenuQuit:
-        QuitRequested = 1;
+        view.RequestQuit();
         break;
     case MenuHelp:
         ShowHelp(view);

@@ -1,10 +1,10 @@
 #include "panel/name_prompt_win32.h"
 
-#include "app/fonts_win32.h"
-#include "app/unique_handle.h"
-#include "app/wide_string.h"
 #include "panel/panel_layout.h"
 #include "panel/window_class_win32.h"
+#include "win32/fonts_win32.h"
+#include "win32/unique_handle.h"
+#include "win32/wide_string.h"
 
 #include <commctrl.h>
 

@@ -107,6 +107,9 @@ class PanelView
     virtual std::int64_t FileSize(std::u16string_view path) = 0; // -1 when there is no such file
     virtual void OpenDocument(std::u16string_view path) = 0;
     virtual void StartProgram(std::u16string_view program, std::u16string_view arguments) = 0;
+
+    // The shell that owns the panel: ends its event loop after the event being handled.
+    virtual void RequestQuit() = 0;
 };
 
 } // namespace kelvora

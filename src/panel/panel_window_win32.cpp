@@ -1,11 +1,10 @@
 #include "panel/panel_window_win32.h"
 
-#include "app/fonts_win32.h"
-#include "app/placement_win32.h"
-#include "app/wide_string.h"
 #include "panel/name_prompt_win32.h"
 #include "panel/panel_layout.h"
 #include "panel/window_class_win32.h"
+#include "win32/fonts_win32.h"
+#include "win32/wide_string.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -36,6 +35,7 @@ bool LayoutBound = false;
 HWND FocusBeforeDeactivation = nullptr;
 PanelWindowCallbackFunction Callback = nullptr;
 PanelMessageSink Sink = nullptr;
+PanelShell Shell;
 
 int Number(Control control)
 {
@@ -341,7 +341,11 @@ class Win32PanelView final : public PanelView
 
     void SetInnerHeight(int units) override { SetInnerHeightPixels(Screen.Py(units)); }
 
-    void KeepInWorkArea() override { KeepWindowInWorkArea(PanelWindow.get(), nullptr, nullptr); }
+    void KeepInWorkArea() override
+    {
+        if (Shell.KeepInWorkArea)
+            Shell.KeepInWorkArea(PanelWindow.get());
+    }
 
     void SetMenuBar(const std::vector<MenuDefinition>& menus) override
     {
@@ -484,6 +488,12 @@ class Win32PanelView final : public PanelView
         }
     }
 
+    void RequestQuit() override
+    {
+        if (Shell.RequestQuit)
+            Shell.RequestQuit();
+    }
+
   private:
     static LRESULT Send(Control control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     {
@@ -495,8 +505,9 @@ Win32PanelView View;
 
 } // namespace
 
-bool CreatePanel(int x, int y, int width, int height)
+bool CreatePanel(int x, int y, int width, int height, const PanelShell& shell)
 {
+    Shell = shell;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     ReadSystemDpi();
 
@@ -548,6 +559,7 @@ void DestroyPanel()
 {
     Callback = nullptr;
     Sink = nullptr;
+    Shell = {};
     LayoutBound = false;
     PanelWindow.reset(); // its controls, tool tips and menu bar go with it
     ToolTip = nullptr;

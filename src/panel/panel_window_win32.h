@@ -2,8 +2,8 @@
 
 // The panel window of the Win32 shell: its controls and the PanelView the panel logic drives.
 
-#include "app/unique_handle.h"
 #include "panel/panel_view.h"
+#include "win32/unique_handle.h"
 
 #include <windows.h>
 
@@ -18,9 +18,17 @@ inline constexpr int FirstControlId = 100; // a control's identifier is 100 + it
 // The panel, from CreatePanel until DestroyPanel.
 extern unique_window PanelWindow;
 
+// What the panel needs of the shell that owns it, handed over when it is created. A missing
+// function makes that request do nothing.
+struct PanelShell
+{
+    void (*KeepInWorkArea)(HWND window) = nullptr; // moves the window back inside a work area
+    void (*RequestQuit)() = nullptr;               // ends the event loop after this event
+};
+
 // Opens PanelWindow hidden at (x, y) with an area of width x height inside its sizing frame, all
 // in units of 1/96 inch, and creates its 25 controls. False when the window cannot be created.
-bool CreatePanel(int x, int y, int width, int height);
+bool CreatePanel(int x, int y, int width, int height, const PanelShell& shell);
 
 // Destroys the panel with its controls, tool tips and menu bar.
 void DestroyPanel();

@@ -5,4 +5,4 @@ add_library(kelvora_panel_win32 STATIC
     ${CMAKE_CURRENT_LIST_DIR}/window_class_win32.cpp
 )
 target_link_libraries(kelvora_panel_win32 PUBLIC
-    kelvora_panel kelvora_app_win32 comctl32 shell32 user32 gdi32)
+    kelvora_panel kelvora_win32 comctl32 shell32 user32 gdi32)

@@ -1,9 +1,9 @@
 #include "profiles/profiles_platform.h"
 
-#include "app/unique_handle.h"
-#include "app/wide_string.h"
 #include "profiles/path_text.h"
 #include "profiles/storage_folders.h"
+#include "win32/unique_handle.h"
+#include "win32/wide_string.h"
 
 #include <windows.h>
 

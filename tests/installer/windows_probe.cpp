@@ -14,7 +14,7 @@
 //
 // Exit code 0 when the condition was met, 1 when it was not within the time given, 2 on misuse.
 
-#include "app/unique_handle.h"
+#include "win32/unique_handle.h"
 
 #include <objbase.h>
 #include <shlobj.h>

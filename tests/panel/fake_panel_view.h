@@ -86,6 +86,7 @@ class FakePanelView : public PanelView
     std::map<std::u16string, std::int64_t> Files; // path -> size
     std::vector<std::u16string> OpenedDocuments;
     std::vector<std::pair<std::u16string, std::u16string>> StartedPrograms;
+    int QuitRequests = 0;
 
     int SelectedIndex(Control selector) override { return Selectors.at(selector).Selected; }
     void SelectIndex(Control selector, int index) override
@@ -206,6 +207,7 @@ class FakePanelView : public PanelView
     {
         StartedPrograms.emplace_back(program, arguments);
     }
+    void RequestQuit() override { ++QuitRequests; }
 
     // Events that changed what a control shows.
     std::vector<std::string> ControlChanges() const

@@ -169,14 +169,14 @@ TEST_F(MenuCommandsTest, BrowseStorageStartsExplorerOnTheQuotedUserFolder)
     ASSERT_EQ(view.StartedPrograms.size(), 1u);
     EXPECT_EQ(view.StartedPrograms[0].first, u"explorer.exe");
     EXPECT_EQ(view.StartedPrograms[0].second, u"\"C:\\Users\\Ann Lee\\AppData\\Roaming\\Kelvora\"");
-    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_EQ(view.QuitRequests, 0);
 }
 
 TEST_F(MenuCommandsTest, QuitOnlyRequestsTheEndOfTheLoop)
 {
     LoadWorld(test::TwoMonitors);
     HandleMenuItem(view, MenuQuit);
-    EXPECT_EQ(QuitRequested, 1);
+    EXPECT_EQ(view.QuitRequests, 1);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(view.MenuBuilds, 0);
 }
@@ -280,7 +280,7 @@ TEST_F(MenuCommandsTest, OtherIdentifiersDoNothing)
     for (std::int64_t item : {3, 5, 7, 1000, -1})
         HandleMenuItem(view, item);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(QuitRequested, 0);
+    EXPECT_EQ(view.QuitRequests, 0);
     EXPECT_TRUE(view.StartedPrograms.empty());
     EXPECT_TRUE(view.InformationTitle.empty());
     EXPECT_TRUE(view.Asked.empty());

@@ -2,7 +2,6 @@
 
 #include "fake_panel_view.h"
 
-#include "app/app_state.h"
 #include "display/discovery.h"
 #include "display/display_sources.h"
 #include "display/monitor_api.h"
@@ -53,7 +52,6 @@ class PanelTest : public ::testing::Test
         CustomColorMode = false;
         LastRefreshMonitor = 0;
         LastRefreshTime = 0;
-        QuitRequested = 0;
         MonitorSettings.clear();
         SetClockForTesting([this] { return now; });
         PauseAfterFactoryReset = [](int) {};

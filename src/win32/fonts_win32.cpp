@@ -1,4 +1,4 @@
-#include "app/fonts_win32.h"
+#include "win32/fonts_win32.h"
 
 #include <windows.h>
 
