@@ -48,8 +48,8 @@ BrandingText "Kelvora ${VERSION}"
 
 Var ClosedRunning
 
-!define MUI_ICON "..\resources\tray_icon.ico"
-!define MUI_UNICON "..\resources\tray_icon.ico"
+!define MUI_ICON "..\resources\kelvora.ico"
+!define MUI_UNICON "..\resources\kelvora.ico"
 !define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kelvora.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Kelvora now"

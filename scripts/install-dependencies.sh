@@ -3,7 +3,7 @@
 # those that are missing.
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+    cmake ninja-build g++ clang lld libclang-rt-14-dev clang-format
     googletest libgtest-dev libgmock-dev
     g++-mingw-w64-x86-64-posix wine64
     xvfb xauth imagemagick fonts-symbola fonts-dejavu-core

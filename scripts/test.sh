@@ -1,13 +1,15 @@
 #!/bin/bash
 # Builds both targets and runs every test: the portable core's unit tests natively (ASan and
 # UBSan) and cross-built under Wine, bounded fuzz runs, and the end-to-end tests of the real
-# kelvora.exe under Wine in a headless X server against simulated monitors.
+# kelvora.exe under Wine in a headless X server against simulated monitors. kelvora.exe is also
+# built with clang and -pedantic-errors, as a second compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-dependencies.sh
 
-for preset in linux mingw fuzz; do
+# mingw-clang builds kelvora.exe alone with a second compiler, to keep the code standard C++.
+for preset in linux mingw mingw-clang fuzz; do
     echo "== build: $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"

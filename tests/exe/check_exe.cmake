@@ -1,6 +1,6 @@
 # Fails unless EXE is a PE32+ GUI program whose DLL imports all come with Windows and which
 # embeds an application manifest of VERSION asking for common controls 6, DPI awareness and
-# asInvoker.
+# asInvoker, and naming the versions of Windows it supports.
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "objdump could not read ${EXE}")
@@ -30,8 +30,11 @@ foreach(line IN LISTS imports)
 endforeach()
 
 file(READ ${EXE} image HEX)
+# The supportedOS ids of Windows 10/11, 8.1, 8 and 7.
 foreach(text "Microsoft.Windows.Common-Controls" "asInvoker" "<dpiAware"
-        "name=\"Kelvora\" version=\"${VERSION}.0\"")
+        "name=\"Kelvora\" version=\"${VERSION}.0\""
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}" "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}")
     string(HEX "${text}" pattern)
     string(TOLOWER "${pattern}" pattern)
     string(FIND "${image}" "${pattern}" at)

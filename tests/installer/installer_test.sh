@@ -4,7 +4,7 @@
 # running Kelvora that also asks for "Start with Windows", and a silent uninstall that takes
 # the program away but leaves the user's profiles.
 #
-# installer_test.sh INSTALLER WINDOWS_PROBE VERSION STAGE_FOLDER TRAY_ICON WORK_FOLDER
+# installer_test.sh INSTALLER WINDOWS_PROBE VERSION STAGE_FOLDER PROGRAM_ICON WORK_FOLDER
 #
 # Needs the Wine session scripts/test.sh prepares: WINEPREFIX with a running Wine server, and
 # DISPLAY. Every wait has a generous time-out; nothing is left running or installed.
@@ -146,11 +146,9 @@ for line in "FixedFileVersion=$version.0" "FixedProductVersion=$version.0" \
 done
 check "its resources have a copyright" grep -q "^LegalCopyright=Copyright" <<<"$resources"
 check "its resources have a description" grep -q "^FileDescription=Kelvora ." <<<"$resources"
-# The ICO file's first directory entry: image size at byte 14, offset at byte 18.
-size=$(od -An -tu4 -j14 -N4 "$icon" | tr -d ' ')
-offset=$(od -An -tu4 -j18 -N4 "$icon" | tr -d ' ')
-tail -c +$((offset + 1)) "$icon" | head -c "$size" >"$work/expected-icon.bin"
-check "its first icon is the tray icon's picture" same_file "$work/icon.bin" "$work/expected-icon.bin"
+check "its icon has the sizes Explorer and the Start menu use" \
+    grep -qxF "IconSizes=16,20,24,32,48,256" <<<"$resources"
+check "its first icon group is the program icon, image for image" same_file "$work/icon.bin" "$icon"
 
 win "$exe_windows" &
 first=$!

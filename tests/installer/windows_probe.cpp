@@ -8,6 +8,7 @@
 //   windows_probe quit SECONDS              every running Kelvora quits from its File menu
 //   windows_probe shortcut LNK              prints the shortcut's target
 //   windows_probe resources EXE [ICON-OUT]  prints the version strings; saves the first icon
+//                                           group as an ICO file
 //   windows_probe run-all SECONDS PROGRAM [ARGUMENTS...]
 //                                           runs it, waits for it and everything it started,
 //                                           exits with its exit code
@@ -234,13 +235,24 @@ std::wstring VersionString(const std::vector<BYTE>& block, const std::wstring& n
     return value;
 }
 
-bool SaveFirstIcon(const std::wstring& exe, const std::wstring& out)
+// Writes the first icon group as an ICO file: its images in the group's order, right after the
+// directory, as an ICO file made by resources/make_tray_icon.py lays them out. Prints the group's
+// number and its image sizes.
+bool SaveFirstIconGroup(const std::wstring& exe, const std::wstring& out)
 {
     using unique_library = unique_handle<NullHandleTraits<HMODULE, ::FreeLibrary>>;
     const unique_library image(::LoadLibraryExW(
         exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!image)
         return false;
+    const auto resource = [&image](LPCWSTR name, LPCWSTR type) -> std::vector<BYTE> {
+        HRSRC found = ::FindResourceW(image.get(), name, type);
+        const auto* bytes =
+            found ? static_cast<const BYTE*>(::LockResource(::LoadResource(image.get(), found)))
+                  : nullptr;
+        return bytes ? std::vector<BYTE>(bytes, bytes + ::SizeofResource(image.get(), found))
+                     : std::vector<BYTE>{};
+    };
     // The group Explorer shows is the first one the resource directory lists.
     LPWSTR first = nullptr;
     ::EnumResourceNamesW(
@@ -253,23 +265,38 @@ bool SaveFirstIcon(const std::wstring& exe, const std::wstring& out)
     if (!first || !IS_INTRESOURCE(first))
         return false;
     Print(L"IconGroup=" + std::to_wstring(reinterpret_cast<ULONG_PTR>(first)));
-    HRSRC group = ::FindResourceW(image.get(), first, RT_GROUP_ICON);
-    const auto* groupBytes =
-        group ? static_cast<const BYTE*>(::LockResource(::LoadResource(image.get(), group)))
-              : nullptr;
-    // GRPICONDIR: 6 bytes of header, then 14-byte entries ending in the icon's 16-bit number.
-    if (!groupBytes || ::SizeofResource(image.get(), group) < 6 + 14)
+
+    // GRPICONDIR: a 6-byte header, then 14-byte entries ending in the image's 16-bit number. An
+    // ICO file has the same header, then 16-byte entries ending in the image's 32-bit offset.
+    const std::vector<BYTE> group = resource(first, RT_GROUP_ICON);
+    const std::size_t count = group.size() >= 6 ? group[4] | (group[5] << 8) : 0;
+    if (count == 0 || group.size() < 6 + 14 * count)
         return false;
-    const WORD iconNumber = static_cast<WORD>(groupBytes[6 + 12] | (groupBytes[6 + 13] << 8));
-    HRSRC icon = ::FindResourceW(image.get(), MAKEINTRESOURCEW(iconNumber), RT_ICON);
-    const void* iconBytes = icon ? ::LockResource(::LoadResource(image.get(), icon)) : nullptr;
-    if (!iconBytes)
-        return false;
+    std::vector<BYTE> directory(group.begin(), group.begin() + 6);
+    std::vector<BYTE> images;
+    std::wstring sizes;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const BYTE* entry = group.data() + 6 + 14 * i;
+        const WORD number = static_cast<WORD>(entry[12] | (entry[13] << 8));
+        const std::vector<BYTE> picture = resource(MAKEINTRESOURCEW(number), RT_ICON);
+        if (picture.empty())
+            return false;
+        const auto offset = static_cast<DWORD>(6 + 16 * count + images.size());
+        directory.insert(directory.end(), entry, entry + 12);
+        for (int shift = 0; shift < 32; shift += 8)
+            directory.push_back(static_cast<BYTE>(offset >> shift));
+        images.insert(images.end(), picture.begin(), picture.end());
+        sizes += (sizes.empty() ? L"" : L",") + std::to_wstring(entry[0] == 0 ? 256 : entry[0]);
+    }
+    Print(L"IconSizes=" + sizes);
+    directory.insert(directory.end(), images.begin(), images.end());
     const unique_file file(::CreateFileW(out.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    const DWORD size = ::SizeofResource(image.get(), icon);
-    return file && ::WriteFile(file.get(), iconBytes, size, &written, nullptr) && written == size;
+    const auto size = static_cast<DWORD>(directory.size());
+    return file && ::WriteFile(file.get(), directory.data(), size, &written, nullptr) &&
+           written == size;
 }
 
 int Resources(const std::wstring& exe, const std::wstring& iconOut)
@@ -298,7 +325,7 @@ int Resources(const std::wstring& exe, const std::wstring& iconOut)
     for (const wchar_t* name : {L"ProductName", L"FileDescription", L"FileVersion",
                                 L"ProductVersion", L"OriginalFilename", L"LegalCopyright"})
         Print(std::wstring(name) + L"=" + VersionString(block, name));
-    if (!iconOut.empty() && !SaveFirstIcon(exe, iconOut))
+    if (!iconOut.empty() && !SaveFirstIconGroup(exe, iconOut))
     {
         Fail(L"no icon in " + exe);
         return 1;
