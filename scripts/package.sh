@@ -74,12 +74,9 @@ export SOURCE_DATE_EPOCH
 
 release=build/release
 rm -rf "$release"
-# No path of this machine in the program: sources and build folder are named relative to the
-# tree. No link time either: the PE header's time stamp stays 0.
+# The MinGW build itself leaves out the link time and this machine's folders (CMakeLists.txt).
 cmake -S . -B "$release" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DKELVORA_TESTS=OFF \
-    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$root/=./ -fmacro-prefix-map=$root/=./" \
-    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp" >/dev/null
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DKELVORA_TESTS=OFF >/dev/null
 cmake --build "$release" -j2 --target kelvora
 
 # Staged files carry the commit's time and plain permissions: the zip and the installer store

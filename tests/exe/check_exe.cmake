@@ -1,6 +1,7 @@
 # Fails unless EXE is a PE32+ GUI program whose DLL imports all come with Windows and which
 # embeds an application manifest of VERSION asking for common controls 6, DPI awareness and
-# asInvoker, and naming the versions of Windows it supports.
+# asInvoker, and naming the versions of Windows it supports; nor may it carry a link time or the
+# source folder's path.
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "objdump could not read ${EXE}")
@@ -10,6 +11,10 @@ if(NOT headers MATCHES "Magic[ \t]+020b")
 endif()
 if(NOT headers MATCHES "Subsystem[ \t]+00000002")
     message(FATAL_ERROR "not a GUI-subsystem program")
+endif()
+# A link time or a folder of the build machine would make every build's bytes different.
+if(NOT headers MATCHES "Time/Date[ \t]+Thu Jan  1 00:00:00 1970")
+    message(FATAL_ERROR "the PE header carries a time stamp")
 endif()
 
 set(system_dlls advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi
@@ -42,5 +47,11 @@ foreach(text "Microsoft.Windows.Common-Controls" "asInvoker" "<dpiAware"
         message(FATAL_ERROR "the manifest lacks ${text}")
     endif()
 endforeach()
+string(HEX "${SOURCE_DIR}" pattern)
+string(TOLOWER "${pattern}" pattern)
+string(FIND "${image}" "${pattern}" at)
+if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the program names the source folder ${SOURCE_DIR}")
+endif()
 file(SIZE ${EXE} size)
 message(STATUS "kelvora.exe: ${size} bytes")
