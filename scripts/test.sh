@@ -2,7 +2,8 @@
 # Builds both targets and runs every test: the portable core's unit tests natively (ASan and
 # UBSan) and cross-built under Wine, bounded fuzz runs, and the end-to-end tests of the real
 # kelvora.exe under Wine in a headless X server against simulated monitors. kelvora.exe is also
-# built with clang and -pedantic-errors, as a second compiler.
+# built with clang and -pedantic-errors, as a second compiler, and the release files of the
+# current commit are built twice and compared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -14,6 +15,9 @@ for preset in linux mingw mingw-clang fuzz; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
 done
+
+echo "== release: built twice from this commit, compared byte for byte"
+bash scripts/package.sh --check-reproducible
 
 . scripts/wine-session.sh
 trap stop_session EXIT
