@@ -1,5 +1,7 @@
 #include "display/discovery.h"
 
+#include "display/sync.h"
+#include "model/decimal_text.h"
 #include "simulated_world.h"
 
 #include <gmock/gmock.h>
@@ -62,7 +64,7 @@ display \\.\DISPLAY2
          {{2, u"\\\\.\\DISPLAY10\\Monitor0", 1},
           {1, u"\\\\.\\DISPLAY1\\Monitor0", 0},
           {3, u"\\\\.\\DISPLAY2\\Monitor0", 2}}},
-        {"a display with handles to spare claims a longer name's device by prefix",
+        {"a display with handles to spare leaves a longer name's device alone",
          R"(
 display \\.\DISPLAY1
   device Monitor0
@@ -71,9 +73,7 @@ display \\.\DISPLAY1
 display \\.\DISPLAY10
   monitor
 )",
-         {{2, u"\\\\.\\DISPLAY10\\Monitor0", 1},
-          {3, u"\\\\.\\DISPLAY10\\Monitor0", 2},
-          {1, u"\\\\.\\DISPLAY1\\Monitor0", 0}}},
+         {{2, u"\\\\.\\DISPLAY10\\Monitor0", 2}, {1, u"\\\\.\\DISPLAY1\\Monitor0", 0}}},
         {"displays and monitors sort by code unit, capitals first",
          R"(
 display \\.\DISPLAYb
@@ -148,6 +148,42 @@ display \\.\DISPLAY4
         DiscoverMonitors();
         EXPECT_EQ(DiscoveredEntries(), c.expected);
     }
+}
+
+// A monitor device belongs to the adapter whose name is followed by its own part: \\.\DISPLAY1
+// is not \\.\DISPLAY10.
+TEST_F(DiscoveryTest, ElevenDisplaysPairEachDeviceWithItsOwnAdapter)
+{
+    std::string error;
+    ASSERT_TRUE(simulator::LoadScenarioFile(KELVORA_SCENARIO_DIR "/eleven-displays.txt", error))
+        << error;
+    MonitorApi = simulator::Api();
+    PlatformDisplaySources = simulator::Sources();
+    DiscoverMonitors();
+
+    // Scenario monitors 0 and 1 are both behind DISPLAY1; DISPLAY<n> for n >= 2 shows monitor n.
+    // Numbers follow the display order, DISPLAY1, DISPLAY10, DISPLAY11, DISPLAY2, ...
+    const auto entry = [](int display, std::int64_t number) {
+        return Entry{number, u"\\\\.\\DISPLAY" + DecimalText(display) + u"\\Monitor0", display};
+    };
+    std::vector<Entry> expected{{1, u"\\\\.\\DISPLAY1\\Monitor0", 0}, entry(10, 2), entry(11, 3)};
+    for (int display = 2; display <= 9; ++display)
+        expected.push_back(entry(display, display + 2));
+    EXPECT_EQ(DiscoveredEntries(), expected);
+    // The hub's second monitor has no device of its own: its handle goes back at once.
+    EXPECT_THAT(CallsOf("DestroyPhysicalMonitor"), ElementsAre(::testing::StartsWith("1 ")));
+
+    // So a change for the monitor of DISPLAY10 reaches that monitor and no other.
+    MonitorControls record;
+    record.Device = u"\\\\.\\DISPLAY10\\Monitor0";
+    record.DevicePath = PhysicalMonitors.at(1).DevicePath;
+    record.MaxBrightness = 100;
+    record.Brightness = 42;
+    record.PendingSet = FlagBrightness;
+    MonitorControlsList list{record};
+    simulator::ClearCallLog();
+    SyncMonitorControls(list, false);
+    EXPECT_THAT(CallsOf("SetMonitorBrightness"), ElementsAre("10 SetMonitorBrightness 42"));
 }
 
 TEST_F(DiscoveryTest, DisplayMonitorsSortByDevice)

@@ -214,6 +214,97 @@ TEST_F(SyncTest, WritesWhatPendingSetAsksForInItsOrder)
     }
 }
 
+// MCCS values are 16-bit, and presets are the codes 0 to 8: whatever a profile holds, nothing
+// else reaches a monitor, not even wrapped into 32 bits.
+TEST_F(SyncTest, OnlyValuesAMonitorCanHoldAreSent)
+{
+    struct Case
+    {
+        const char* name;
+        ControlFlags set;
+        std::function<void(MonitorControls&)> prepare;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"a negative minimum scales 0 % below zero",
+         FlagBrightness,
+         [](MonitorControls& r) {
+             r.MinBrightness = -1;
+             r.Brightness = 0;
+         },
+         {}},
+        {"a minimum above its maximum",
+         FlagBrightness,
+         [](MonitorControls& r) {
+             r.MinBrightness = 60;
+             r.MaxBrightness = 50;
+         },
+         {}},
+        {"a maximum beyond 32 bits would wrap",
+         FlagContrast,
+         [](MonitorControls& r) {
+             r.MaxContrast = 5000000000;
+             r.Contrast = 100;
+         },
+         {}},
+        {"a maximum just beyond 16 bits",
+         FlagVolume,
+         [](MonitorControls& r) {
+             r.MaxVolume = 0x10000;
+             r.Volume = 100;
+         },
+         {}},
+        {"the largest 16-bit range still goes out",
+         FlagBrightness | FlagVolume,
+         [](MonitorControls& r) {
+             r.MinBrightness = 0xFFFF;
+             r.MaxBrightness = 0xFFFF;
+             r.MaxVolume = 0xFFFF;
+             r.Volume = 100;
+         },
+         {"0 SetMonitorBrightness 65535", "0 SetVCPFeature 98,65535"}},
+        {"a negative gain maximum",
+         FlagTemperature | FlagRed | FlagGreen,
+         [](MonitorControls& r) {
+             r.MaxRed = -50;
+             r.Red = 50;
+         },
+         {"0 SetMonitorColorTemperature 0", "0 SetVCPFeature 24,50"}},
+        {"a preset code that wraps to -1",
+         FlagTemperature | FlagBrightness,
+         [](MonitorControls& r) { r.Temperature = 4294967295; },
+         {"0 SetMonitorBrightness 60"}},
+        {"presets end at 8", FlagTemperature, [](MonitorControls& r) { r.Temperature = 9; }, {}},
+        {"the last preset",
+         FlagTemperature,
+         [](MonitorControls& r) { r.Temperature = 8; },
+         {"0 SetMonitorColorTemperature 8"}},
+        {"an input beyond 32 bits' reach",
+         FlagInput,
+         [](MonitorControls& r) { r.Input = 4294967295; },
+         {}},
+        {"an input just beyond 16 bits",
+         FlagInput,
+         [](MonitorControls& r) { r.Input = 0x10000; },
+         {}},
+        {"the largest input code",
+         FlagInput,
+         [](MonitorControls& r) { r.Input = 0xFFFF; },
+         {"0 SetVCPFeature 96,65535"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Connect());
+        MonitorControlsList list{ProfileRecord(0)};
+        list[0].PendingSet = c.set;
+        c.prepare(list[0]);
+
+        SyncMonitorControls(list, false);
+        EXPECT_EQ(Calls(), c.expected);
+        EXPECT_EQ(list[0].PendingSet, 0);
+    }
+}
+
 TEST_F(SyncTest, AFactoryResetReplacesEveryOtherWrite)
 {
     struct Case

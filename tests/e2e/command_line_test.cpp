@@ -150,6 +150,15 @@ TEST_F(CommandLine, LoadWritesEveryStoredValueInOrderAndHasTheMonitorsSaveThem)
     }
 }
 
+// The profile with that many empty records appended to its own.
+std::string TrailingRecords(const std::string& profile, std::size_t count)
+{
+    std::string text = profile.substr(0, profile.rfind(']'));
+    for (std::size_t i = 0; i < count; ++i)
+        text += ",{}";
+    return text + "]";
+}
+
 TEST_F(CommandLine, AMissingOrMalformedProfileChangesNoMonitor)
 {
     const auto devices = MonitorDevices();
@@ -166,6 +175,9 @@ TEST_F(CommandLine, AMissingOrMalformedProfileChangesNoMonitor)
         {"cut short", valid.substr(0, valid.size() / 2)},
         {"byte-order mark", "\xEF\xBB\xBF" + valid},
         {"trailing text", valid + " x"},
+        // Valid, but beyond what a profile can be: read as unreadable.
+        {"larger than 1 MiB", valid + std::string(1024 * 1024 + 1 - valid.size(), ' ')},
+        {"more than 1024 records", TrailingRecords(valid, 1024)},
     };
     for (const auto& c : cases)
     {
@@ -184,6 +196,39 @@ TEST_F(CommandLine, AMissingOrMalformedProfileChangesNoMonitor)
                         "SetMonitorColorTemperature " + ScenarioRecord(monitor).at("Temperature")}))
                 << "monitor " << monitor;
         }
+    }
+}
+
+TEST_F(CommandLine, SaveWithNoMonitorAnsweringKeepsAnExistingProfile)
+{
+    const auto devices = MonitorDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    const std::string good = EveningProfile(devices);
+    const struct
+    {
+        const char* Scenario;
+        std::size_t Records; // of a new profile
+    } cases[] = {
+        {"no_monitors.txt", 0},
+        {"silent_monitors.txt", 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Scenario);
+        WriteFile(UserStorage() / "evening.kvpf", good);
+        fs::remove(UserStorage() / "dawn.kvpf");
+        const SimulatedWorld world("save-unanswered", c.Scenario);
+        ASSERT_TRUE(Run({L"/save", L"evening"}));
+        EXPECT_EQ(ReadFile(UserStorage() / "evening.kvpf"), good);
+
+        // A new name still gets its file, with what there is to save.
+        ASSERT_TRUE(Run({L"/save", L"dawn"}));
+        const auto records = ReadProfile(UserStorage() / "dawn.kvpf");
+        ASSERT_TRUE(records.has_value()) << "dawn.kvpf is missing or not the program's JSON";
+        ASSERT_EQ(records->size(), c.Records);
+        for (const auto& record : *records)
+            EXPECT_TRUE(RecordHas(record, {{"Brightness", "-1"}, {"Input", "-1"}}));
+        EXPECT_TRUE(world.NoProblems());
     }
 }
 

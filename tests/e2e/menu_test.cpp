@@ -223,5 +223,69 @@ TEST_F(ProfileMenu, AProfileWhoseFileIsGoneDoesNothing)
     EXPECT_TRUE(calls.empty()) << Describe(calls);
 }
 
+// A profile too large to be one is passed over like a malformed one, and the program stays.
+class OversizedProfileMenu : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        ClearStorage();
+        const auto devices = MonitorDevices();
+        if (devices.empty())
+            return;
+        auto record = ProfileFor(devices[0], 1);
+        record["MaxBrightness"] = "200";
+        record["Brightness"] = "10";
+        valid = ProfileText({record});
+        // Listed as the only profile; each case then gives the file its content.
+        WriteFile(UserStorage() / "big.kvpf", valid);
+        instance = std::make_unique<RunningInstance>("oversized-menu", "three_monitors.txt");
+    }
+    static void TearDownTestSuite() { instance.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(HasThreeDisplays());
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(instance->Ready());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(instance->Process.Running()) << "the resident instance ended";
+    }
+    static inline std::unique_ptr<RunningInstance> instance;
+    static inline std::string valid;
+};
+
+TEST_F(OversizedProfileMenu, ChangesNoMonitorAndKeepsTheProgramRunning)
+{
+    std::string manyRecords = valid.substr(0, valid.rfind(']'));
+    for (int i = 0; i < 1024; ++i)
+        manyRecords += ",{}";
+    manyRecords += "]";
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+        bool Applied;
+    } cases[] = {
+        {"larger than 1 MiB", valid + std::string(1024 * 1024 + 1 - valid.size(), ' '), false},
+        {"more than 1024 records", manyRecords, false},
+        // The same profile at its own size: the item does apply a profile.
+        {"as saved", valid, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        WriteFile(UserStorage() / "big.kvpf", c.Bytes);
+        const auto mark = instance->World.Mark();
+        instance->Panel.ChooseMenuItem(FirstProfileItem);
+        ASSERT_TRUE(instance->Settle());
+        const auto calls = BeforeDiscovery(instance->World.CallsSince(mark), 0);
+        EXPECT_EQ(HasCall(calls, "SetMonitorBrightness", 0), c.Applied) << Describe(calls);
+        for (int monitor : {1, 2})
+            EXPECT_TRUE(WritesOf(calls, monitor).empty()) << "monitor " << monitor;
+    }
+}
+
 } // namespace
 } // namespace kelvora::e2e

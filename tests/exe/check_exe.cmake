@@ -1,7 +1,7 @@
-# Fails unless EXE is a PE32+ GUI program whose DLL imports all come with Windows and which
-# embeds an application manifest of VERSION asking for common controls 6, DPI awareness and
-# asInvoker, and naming the versions of Windows it supports; nor may it carry a link time or the
-# source folder's path.
+# Fails unless EXE is a PE32+ GUI program, Terminal-Server aware and restricting its DLL search,
+# whose DLL imports all come with Windows and which embeds an application manifest of VERSION
+# asking for common controls 6, DPI awareness and asInvoker, and naming the versions of Windows
+# it supports; nor may it carry a link time or the source folder's path.
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "objdump could not read ${EXE}")
@@ -15,6 +15,20 @@ endif()
 # A link time or a folder of the build machine would make every build's bytes different.
 if(NOT headers MATCHES "Time/Date[ \t]+Thu Jan  1 00:00:00 1970")
     message(FATAL_ERROR "the PE header carries a time stamp")
+endif()
+
+# On a Remote Desktop server, Windows gives a program that is not Terminal-Server aware a
+# per-user Windows folder, where anyone may have put an explorer.exe.
+if(NOT headers MATCHES "DllCharacteristics[ \t]+([0-9a-fA-F]+)")
+    message(FATAL_ERROR "objdump shows no DllCharacteristics")
+endif()
+math(EXPR tsaware "0x${CMAKE_MATCH_1} & 0x8000")
+if(tsaware EQUAL 0)
+    message(FATAL_ERROR "not marked Terminal-Server aware (DllCharacteristics ${CMAKE_MATCH_1})")
+endif()
+# The DLLs that system code loads by bare name must never come from the program's folder.
+if(NOT headers MATCHES "[ \t]SetDefaultDllDirectories\n")
+    message(FATAL_ERROR "does not restrict the DLL search with SetDefaultDllDirectories")
 endif()
 
 set(system_dlls advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi

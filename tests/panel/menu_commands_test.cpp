@@ -5,6 +5,8 @@
 #include "profiles/storage_folders.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace kelvora
@@ -15,6 +17,17 @@ namespace
 using enum Control;
 using test::Index;
 namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 std::vector<MenuEntry> FixedFileEntries()
 {
@@ -159,6 +172,45 @@ TEST_F(MenuCommandsTest, SaveTrimsSpacesAndSkipsEmptyAnswers)
         std::vector<MenuEntry> expected = FixedFileEntries();
         expected.push_back({1001, std::u16string(c.saved.begin(), c.saved.end()), false});
         EXPECT_TRUE(SameEntries(FileMenu(), expected));
+    }
+}
+
+// Save... while no monitor is found, or none has answered a read, keeps a profile of that name
+// as it is; a new name still gets its file.
+TEST_F(MenuCommandsTest, SaveKeepsAnExistingProfileWhenNoMonitorAnswered)
+{
+    struct Case
+    {
+        const char* name;
+        std::string scenario;
+        bool replaced;
+    } const cases[] = {
+        {"no monitor found", "", false},
+        {"no monitor answers",
+         "display \\\\.\\DISPLAY1\nmonitor\nnever-answers\n"
+         "display \\\\.\\DISPLAY2\nmonitor\nnever-answers\n",
+         false},
+        {"one monitor answers",
+         "display \\\\.\\DISPLAY1\nmonitor\nnever-answers\ndisplay \\\\.\\DISPLAY2\nmonitor\n",
+         true},
+    };
+    const std::string good = "[\r\n  {}\r\n]";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoadWorld(c.scenario);
+        fs::remove_all(root / "user");
+        fs::create_directories(root / "user");
+        WriteBytes(FileOf("user", "night"), good);
+
+        for (const std::u16string name : {u"night", u"dawn"})
+        {
+            view.TextAnswer = name;
+            HandleMenuItem(view, MenuSave);
+        }
+        EXPECT_EQ(ReadBytes(FileOf("user", "night")),
+                  c.replaced ? ProfileText(MonitorSettings) : good);
+        EXPECT_EQ(ReadBytes(FileOf("user", "dawn")), ProfileText(MonitorSettings));
     }
 }
 

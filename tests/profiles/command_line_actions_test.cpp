@@ -325,5 +325,91 @@ TEST_F(ApplyProfileTest, CommandLineLoadOfAResetProfileDoesNotReset)
     EXPECT_EQ(simulator::Monitor(0).Stored.Brightness, 20u);
 }
 
+// A scheduled "/save" while the monitors sleep, or in a session that shows none, must not
+// replace a good profile with nothing; a new name still gets its file.
+TEST(SaveWithoutAnswersTest, KeepsAnExistingProfileWhenNoMonitorAnswered)
+{
+    const std::string answering = "display \\\\.\\DISPLAY1\n  monitor\n    brightness 0 40 100\n";
+    const std::string silent = "display \\\\.\\DISPLAY1\n  monitor\n    never-answers\n";
+    struct Case
+    {
+        const char* name;
+        std::string scenario;
+        Words parameters;
+        bool replaced;
+    } const cases[] = {
+        {"no monitor found",
+         "display \\\\.\\DISPLAY1\n  fault GetNumberOfPhysicalMonitorsFromHMONITOR always\n"
+         "  monitor\n",
+         {u"/save", u"evening"},
+         false},
+        {"no monitor answers",
+         silent + "display \\\\.\\DISPLAY2\n  monitor\n    never-answers\n",
+         {u"/save", u"evening"},
+         false},
+        {"the other profile knows no connected monitor",
+         "display \\\\.\\DISPLAY2\n  monitor\n    never-answers\n",
+         {u"/load", u"other", u"/save", u"evening"},
+         false},
+        {"one of two monitors answers",
+         silent + "display \\\\.\\DISPLAY2\n  monitor\n",
+         {u"/save", u"evening"},
+         true},
+        {"a monitor that answers a single read: its input",
+         silent + "display \\\\.\\DISPLAY2\n  monitor\n    volume unsupported\n"
+                  "    fault GetMonitorColorTemperature always\n"
+                  "    fault GetMonitorBrightness always\n    fault GetMonitorContrast always\n"
+                  "    fault GetVCPFeatureAndVCPFeatureReply 0x10 always\n"
+                  "    fault GetVCPFeatureAndVCPFeatureReply 0x12 always\n"
+                  "    fault GetVCPFeatureAndVCPFeatureReply 0x16 always\n"
+                  "    fault GetVCPFeatureAndVCPFeatureReply 0x18 always\n"
+                  "    fault GetVCPFeatureAndVCPFeatureReply 0x1A always\n",
+         {u"/save", u"evening"},
+         true},
+        {"an answering monitor", answering, {u"/save", u"evening"}, true},
+        // The settings of a loaded profile for a connected monitor are settings all the same.
+        {"a loaded profile for a silent monitor",
+         silent,
+         {u"/load", u"other", u"/save", u"evening"},
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder user;
+        UserProfileFolder = user.Text();
+        MonitorSettings.clear();
+        PhysicalMonitors.clear();
+        std::string error;
+        ASSERT_TRUE(simulator::LoadScenario(c.scenario, "monitors.txt", error)) << error;
+        MonitorApi = simulator::Api();
+        PlatformDisplaySources = simulator::Sources();
+        DiscoverMonitors();
+        MonitorControls known;
+        known.Device = u"\\\\.\\DISPLAY1\\Monitor0";
+        known.MaxBrightness = 100;
+        known.Brightness = 70;
+        WriteBytes(user.Native(u"other.kvpf"), ProfileText({known}));
+        const std::string good = "[\r\n  {}\r\n]";
+        WriteBytes(user.Native(u"evening.kvpf"), good);
+
+        RunCommandLineActions(c.parameters);
+        if (c.replaced)
+            EXPECT_EQ(ReadBytes(user.Native(u"evening.kvpf")), ProfileText(MonitorSettings));
+        else
+            EXPECT_EQ(ReadBytes(user.Native(u"evening.kvpf")), good);
+
+        // Whatever was heard, a name without a file gets one.
+        RunCommandLineActions({u"/save", u"dawn"});
+        EXPECT_EQ(ReadBytes(user.Native(u"dawn.kvpf")), ProfileText(MonitorSettings));
+
+        ReleasePhysicalMonitors();
+        MonitorApi = {};
+        PlatformDisplaySources = {};
+        MonitorSettings.clear();
+        UserProfileFolder.clear();
+    }
+}
+
 } // namespace
 } // namespace kelvora

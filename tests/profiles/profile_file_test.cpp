@@ -282,6 +282,41 @@ TEST(ParseProfileTest, RejectsInvalidDocumentsAndLeavesTheListAlone)
     }
 }
 
+// A root list of n copies of an element.
+std::string ListOf(std::size_t count, const std::string& element)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i == 0 ? "" : ",") + element;
+    return text + "]";
+}
+
+// A profile never lists more monitors than a desk could have; a longer list is not a profile,
+// and building it would take memory and time without bound.
+TEST(ParseProfileTest, AListOfMoreThan1024RecordsIsUnreadable)
+{
+    struct Case
+    {
+        std::size_t count;
+        std::string element;
+        bool loads;
+    } const cases[] = {
+        {1024, "{}", true}, {1024, "0", true},    {1025, "{}", false},
+        {1025, "0", false}, {200000, "0", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.count) + " x " + c.element);
+        MonitorControlsList list = Sentinel();
+        EXPECT_EQ(ParseProfile(ListOf(c.count, c.element), list), c.loads);
+        EXPECT_EQ(list, c.loads ? MonitorControlsList(c.count) : Sentinel());
+    }
+    // Only the records count: arrays inside a record are ignored values, whatever their length.
+    MonitorControlsList list;
+    EXPECT_TRUE(ParseProfile("[{\"Unknown\": " + ListOf(2000, "0") + "}]", list));
+    EXPECT_EQ(list.size(), 1u);
+}
+
 TEST(ParseProfileTest, DocumentShapes)
 {
     MonitorControls brightness2;
@@ -446,6 +481,46 @@ TEST_F(ProfileFileTest, SaveOverALockedProfileKeepsTheOldOne)
     EXPECT_EQ(folder.Names(), std::vector<std::u16string>{u"p.kvpf"});
 }
 #endif
+
+// The size is checked before anything is read: a file beyond 1 MiB is unreadable like a
+// malformed one. The largest profile of real use, 1000 records of about 800 bytes, loads.
+TEST_F(ProfileFileTest, AFileLargerThanOneMebibyteIsUnreadable)
+{
+    constexpr std::size_t Limit = 1024 * 1024;
+    const MonitorControlsList one{ExampleRecord()};
+    const std::string text = ProfileText(one);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } const cases[] = {
+        {"exactly 1 MiB", text + std::string(Limit - text.size(), ' '), true},
+        {"one byte more", text + std::string(Limit + 1 - text.size(), ' '), false},
+        {"8 MiB", text + std::string(8 * Limit, ' '), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder.Native(u"big.kvpf"), c.bytes);
+        MonitorControlsList list = Sentinel();
+        EXPECT_EQ(LoadProfile(list, folder.Text(u"big.kvpf")), c.loads);
+        EXPECT_EQ(list, c.loads ? one : Sentinel());
+    }
+
+    MonitorControlsList thousand;
+    for (std::int64_t number = 1; number <= 1000; ++number)
+    {
+        MonitorControls record = ExampleRecord();
+        record.Number = number;
+        thousand.push_back(record);
+    }
+    ASSERT_TRUE(SaveProfile(thousand, folder.Text(u"desk.kvpf")));
+    ASSERT_GT(fs::file_size(folder.Native(u"desk.kvpf")), Limit * 3 / 4);
+    MonitorControlsList loaded;
+    ASSERT_TRUE(LoadProfile(loaded, folder.Text(u"desk.kvpf")));
+    EXPECT_EQ(loaded, thousand);
+}
 
 TEST_F(ProfileFileTest, FailedLoadLeavesTheListAlone)
 {
