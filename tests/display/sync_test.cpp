@@ -295,7 +295,7 @@ TEST_F(SyncTest, OnlyValuesAMonitorCanHoldAreSent)
     {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Connect());
-        MonitorControlsList list{ProfileRecord(0)};
+        MonitorControlsList list{ProfileRecord(0), ProfileRecord(1)};
         list[0].PendingSet = c.set;
         c.prepare(list[0]);
 
