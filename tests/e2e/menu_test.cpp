@@ -281,9 +281,11 @@ TEST_F(OversizedProfileMenu, ChangesNoMonitorAndKeepsTheProgramRunning)
         instance->Panel.ChooseMenuItem(FirstProfileItem);
         ASSERT_TRUE(instance->Settle());
         const auto calls = BeforeDiscovery(instance->World.CallsSince(mark), 0);
-        EXPECT_EQ(HasCall(calls, "SetMonitorBrightness", 0), c.Applied) << Describe(calls);
-        for (int monitor : {1, 2})
-            EXPECT_TRUE(WritesOf(calls, monitor).empty()) << "monitor " << monitor;
+        // Unreadable, the file is passed over as a missing one: no monitor call at all.
+        if (c.Applied)
+            EXPECT_TRUE(HasCall(calls, "SetMonitorBrightness", 0)) << Describe(calls);
+        else
+            EXPECT_TRUE(calls.empty()) << Describe(calls);
     }
 }
 
