@@ -182,6 +182,19 @@ void Dispatch(PanelView& view, const PanelEvent& event)
     }
 }
 
+// The same boundary as the window procedures': a command that fails with an exception, such
+// as running out of memory, ends that command, never the program in the notification area.
+void DispatchWithinBoundary(PanelView& view, const PanelEvent& event) noexcept
+{
+    try
+    {
+        Dispatch(view, event);
+    }
+    catch (...)
+    {
+    }
+}
+
 } // namespace
 
 void StartQueueingPanelEvents()
@@ -228,7 +241,7 @@ void RunEventLoop()
     {
         const PanelEvent event = PendingEvents.front();
         PendingEvents.pop_front();
-        Dispatch(view, event);
+        DispatchWithinBoundary(view, event);
         if (QuitRequested == 1)
             return;
     }

@@ -61,6 +61,14 @@ std::u16string FriendlyNameAmong(const std::optional<std::vector<DisplayTargetEn
     return result;
 }
 
+// A monitor device is named after its adapter, then "\", then its own part: the adapter's
+// name alone would also claim \\.\DISPLAY10\Monitor0 for \\.\DISPLAY1.
+bool BelongsToDisplay(std::u16string_view device, std::u16string_view display)
+{
+    return device.size() > display.size() && device.starts_with(display) &&
+           device[display.size()] == u'\\';
+}
+
 } // namespace
 
 void ReleasePhysicalMonitors()
@@ -146,7 +154,7 @@ void DiscoverMonitors()
         std::size_t paired = 0;
         for (const DisplayDevice& device : DisplayDevices)
         {
-            if (!std::u16string_view(device.Device).starts_with(display.Device))
+            if (!BelongsToDisplay(device.Device, display.Device))
                 continue;
             if (paired >= handles.size())
                 break;

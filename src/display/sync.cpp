@@ -6,6 +6,7 @@
 #include "model/value_scaling.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,14 @@ constexpr int FactoryResetPauseMilliseconds = 1500;
 // A failed read stores this; it is never sent back to a monitor as if it were a setting.
 constexpr std::int64_t Unknown = -1;
 
+// MCCS values are 16-bit. A hand-edited profile can hold anything, and a value beyond this would
+// reach the monitor cut to 32 bits, as some other setting.
+constexpr std::int64_t LargestDeviceValue = 0xFFFF;
+
+// MC_COLOR_TEMPERATURE runs from MC_COLOR_TEMPERATURE_UNKNOWN (0) to
+// MC_COLOR_TEMPERATURE_11500K (8).
+constexpr std::int64_t LargestPresetCode = 8;
+
 // An entry the loader could not resolve counts as a failed call.
 template <typename Result, typename... Parameters, typename... Arguments>
 [[nodiscard]] bool Call(Result (*entry)(Parameters...), Arguments... arguments)
@@ -50,9 +59,42 @@ void Send(Result (*entry)(Parameters...), Arguments... arguments)
         entry(arguments...);
 }
 
-Dword DeviceValue(std::int64_t percent, std::int64_t min, std::int64_t max)
+bool IsDeviceValue(std::int64_t value)
 {
-    return static_cast<Dword>(PercentToValue(percent, min, max));
+    return value >= 0 && value <= LargestDeviceValue;
+}
+
+// Nothing when the setting is unknown or its range is not one a monitor could report.
+std::optional<Dword> DeviceValue(std::int64_t percent, std::int64_t min, std::int64_t max)
+{
+    if (percent == Unknown || !IsDeviceValue(min) || !IsDeviceValue(max) || min > max)
+        return std::nullopt;
+    const std::int64_t value = PercentToValue(percent, min, max);
+    if (!IsDeviceValue(value))
+        return std::nullopt;
+    return static_cast<Dword>(value);
+}
+
+// -1, an unreadable preset, is no code either.
+void SendPreset(MonitorHandle handle, std::int64_t preset)
+{
+    if (preset >= 0 && preset <= LargestPresetCode)
+        Send(MonitorApi.SetMonitorColorTemperature, handle,
+             static_cast<ColorTemperatureCode>(preset));
+}
+
+void SendScaled(WinBool (*entry)(MonitorHandle, Dword), MonitorHandle handle, std::int64_t percent,
+                std::int64_t min, std::int64_t max)
+{
+    if (const auto value = DeviceValue(percent, min, max))
+        Send(entry, handle, *value);
+}
+
+void SendScaledVcp(MonitorHandle handle, std::uint8_t code, std::int64_t percent,
+                   std::int64_t maximum)
+{
+    if (const auto value = DeviceValue(percent, 0, maximum))
+        Send(MonitorApi.SetVCPFeature, handle, code, *value);
 }
 
 MonitorControls NewRecord(const PhysicalMonitor& monitor)
@@ -72,12 +114,6 @@ MonitorControls NewRecord(const PhysicalMonitor& monitor)
     return record;
 }
 
-void WriteGain(MonitorHandle handle, std::uint8_t code, std::int64_t gain, std::int64_t maximum)
-{
-    if (gain != Unknown)
-        Send(MonitorApi.SetVCPFeature, handle, code, DeviceValue(gain, 0, maximum));
-}
-
 void WritePending(MonitorControls& record, MonitorHandle handle)
 {
     const auto& api = MonitorApi;
@@ -93,29 +129,28 @@ void WritePending(MonitorControls& record, MonitorHandle handle)
     }
     if (set & FlagTemperature)
     {
-        if (record.Temperature != Unknown)
-            Send(api.SetMonitorColorTemperature, handle,
-                 static_cast<ColorTemperatureCode>(record.Temperature));
+        SendPreset(handle, record.Temperature);
         // Preset 0 means custom gains; any other preset owns the gains itself.
         if (record.Temperature == 0)
         {
             if (set & FlagRed)
-                WriteGain(handle, VcpRedGain, record.Red, record.MaxRed);
+                SendScaledVcp(handle, VcpRedGain, record.Red, record.MaxRed);
             if (set & FlagGreen)
-                WriteGain(handle, VcpGreenGain, record.Green, record.MaxGreen);
+                SendScaledVcp(handle, VcpGreenGain, record.Green, record.MaxGreen);
             if (set & FlagBlue)
-                WriteGain(handle, VcpBlueGain, record.Blue, record.MaxBlue);
+                SendScaledVcp(handle, VcpBlueGain, record.Blue, record.MaxBlue);
         }
     }
-    if ((set & FlagBrightness) && record.Brightness != Unknown)
-        Send(api.SetMonitorBrightness, handle,
-             DeviceValue(record.Brightness, record.MinBrightness, record.MaxBrightness));
-    if ((set & FlagContrast) && record.Contrast != Unknown)
-        Send(api.SetMonitorContrast, handle,
-             DeviceValue(record.Contrast, record.MinContrast, record.MaxContrast));
-    if ((set & FlagVolume) && record.Volume != Unknown)
-        Send(api.SetVCPFeature, handle, VcpVolume, DeviceValue(record.Volume, 0, record.MaxVolume));
-    if ((set & FlagInput) && record.Input > 0)
+    if (set & FlagBrightness)
+        SendScaled(api.SetMonitorBrightness, handle, record.Brightness, record.MinBrightness,
+                   record.MaxBrightness);
+    if (set & FlagContrast)
+        SendScaled(api.SetMonitorContrast, handle, record.Contrast, record.MinContrast,
+                   record.MaxContrast);
+    if (set & FlagVolume)
+        SendScaledVcp(handle, VcpVolume, record.Volume, record.MaxVolume);
+    // Input codes are sent as they are, unscaled; 0 is no input.
+    if ((set & FlagInput) && record.Input > 0 && IsDeviceValue(record.Input))
         Send(api.SetVCPFeature, handle, VcpInputSource, static_cast<Dword>(record.Input));
 }
 
@@ -174,10 +209,8 @@ void ReadPending(MonitorControls& record, MonitorHandle handle)
         ReadFromZero(handle, VcpRedGain, record.MaxRed, record.Red);
         ReadFromZero(handle, VcpGreenGain, record.MaxGreen, record.Green);
         ReadFromZero(handle, VcpBlueGain, record.MaxBlue, record.Blue);
-        // -1 is no preset code, so an unreadable preset is not written back.
-        if (record.Temperature != Unknown)
-            Send(api.SetMonitorColorTemperature, handle,
-                 static_cast<ColorTemperatureCode>(record.Temperature));
+        // An unreadable preset is not written back.
+        SendPreset(handle, record.Temperature);
     }
     if (get & FlagBrightness)
         ReadRange(handle, api.GetMonitorBrightness, VcpBrightness, record.MinBrightness,

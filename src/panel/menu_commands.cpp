@@ -4,7 +4,6 @@
 #include "panel/panel_refresh.h"
 #include "profiles/apply_profile.h"
 #include "profiles/path_text.h"
-#include "profiles/profile_file.h"
 #include "profiles/storage_folders.h"
 
 #include "kelvora_version.h"
@@ -30,8 +29,9 @@ void SaveNamedProfile(PanelView& view)
         view.AskText(u"Name", u"Name of current monitor settings (ie 'afternoon')", u""));
     if (name.empty())
         return;
-    // A failed save needs no report: the rebuilt menu lists what the folder really holds.
-    static_cast<void>(SaveProfile(MonitorSettings, ProfileSavePath(name)));
+    // A failed or refused save needs no report: the rebuilt menu lists what the folder really
+    // holds.
+    static_cast<void>(SaveMonitorProfile(MonitorSettings, ProfileSavePath(name)));
     BuildMenu(view);
 }
 

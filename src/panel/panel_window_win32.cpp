@@ -466,10 +466,12 @@ class Win32PanelView final : public PanelView
 
     void StartProgram(std::u16string_view program, std::u16string_view arguments) override
     {
-        // By its full path in the Windows folder: a search would also look in the current
-        // folder, where anyone could have put a program of that name.
+        // By its full path in the system's Windows folder: a search would also look in the
+        // current folder, and on a Remote Desktop server GetWindowsDirectoryW may name a
+        // per-user folder, both places where anyone could have put a program of that name.
         std::wstring folder(MAX_PATH, L'\0');
-        const UINT length = ::GetWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        const UINT length =
+            ::GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
         if (length == 0 || length >= folder.size())
             return;
         folder.resize(length);

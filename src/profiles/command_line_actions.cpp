@@ -55,7 +55,7 @@ void RunCommandLineActions(const std::vector<std::u16string>& parameters)
         {
             const std::u16string path = CommandLineProfilePath(parameter(++j));
             SyncMonitorControls(MonitorSettings, true);
-            SaveProfile(MonitorSettings, path);
+            SaveMonitorProfile(MonitorSettings, path);
         }
     }
 }

@@ -321,6 +321,8 @@ class JsonReader
         for (;;)
         {
             SkipWhitespace();
+            if (records && records->size() == MaxProfileRecords)
+                return false;
             MonitorControls* record = records ? &records->emplace_back() : nullptr;
             Value ignored;
             const bool read = record && Peek() == '{' ? ReadObject(record, depth + 1)
@@ -572,7 +574,7 @@ bool LoadProfile(MonitorControlsList& list, const std::u16string& path)
     if (path.empty())
         return false;
     std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes))
+    if (!platform::ReadFileBytes(path, MaxProfileBytes, bytes))
         return false;
     return ParseProfile(bytes, list);
 }

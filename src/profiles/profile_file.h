@@ -18,14 +18,21 @@ namespace kelvora
 bool SaveProfile(const MonitorControlsList& list, const std::u16string& path);
 
 // Replaces the list with the file's records; false, with the list untouched, when the file
-// cannot be opened or is not valid JSON.
+// cannot be opened, is larger than MaxProfileBytes or is not a valid profile.
 bool LoadProfile(MonitorControlsList& list, const std::u16string& path);
 
 // The exact bytes a save writes.
 std::string ProfileText(const MonitorControlsList& list);
 
-// The load rules on the bytes of a file; the list is untouched on failure.
+// The load rules on the bytes of a file; the list is untouched on failure. A root list of more
+// than MaxProfileRecords elements fails like malformed JSON.
 bool ParseProfile(std::string_view bytes, MonitorControlsList& list);
+
+// Real profiles hold a few monitors in a few kilobytes; a thousand records take about 0.8 MB.
+// Beyond these bounds a file is no profile, and reading it would take memory and time without
+// limit.
+inline constexpr std::size_t MaxProfileBytes = 1024 * 1024;
+inline constexpr std::size_t MaxProfileRecords = 1024;
 
 inline constexpr std::size_t ProfileMemberCount = 24;
 

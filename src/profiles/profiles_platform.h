@@ -4,6 +4,7 @@
 // above them is portable. Paths are the program's own "\"-joined UTF-16 paths; the native
 // implementation maps the separator, the Win32 one passes them through.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,8 @@ struct FolderEntry
 // order the file system returns them.
 std::vector<FolderEntry> FindEntries(const std::u16string& pattern);
 
-bool ReadFileBytes(const std::u16string& path, std::string& bytes);
+// False, with nothing read, when the file is larger than maxBytes.
+bool ReadFileBytes(const std::u16string& path, std::size_t maxBytes, std::string& bytes);
 // Writes bytes to a new file beside path and moves it over path only once it is complete, so
 // that a failed save leaves the old file intact and no temporary file behind.
 bool ReplaceFileContents(const std::u16string& path, std::string_view bytes);

@@ -175,17 +175,32 @@ std::vector<FolderEntry> FindEntries(const std::u16string& pattern)
     return entries;
 }
 
-bool ReadFileBytes(const std::u16string& path, std::string& bytes)
+bool ReadFileBytes(const std::u16string& path, std::size_t maxBytes, std::string& bytes)
 {
     const fs::path native = NativePath(path);
     std::error_code error;
     if (!fs::is_regular_file(native, error))
         return false;
+    const std::uintmax_t size = fs::file_size(native, error);
+    if (error || size > maxBytes)
+        return false;
     std::ifstream file(native, std::ios::binary);
     if (!file)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    std::string content;
+    char chunk[65536];
+    while (file.read(chunk, sizeof(chunk)) || file.gcount() > 0)
+    {
+        const auto read = static_cast<std::size_t>(file.gcount());
+        // Another writer may have made the file grow since its size was asked.
+        if (read > maxBytes - content.size())
+            return false;
+        content.append(chunk, read);
+    }
+    if (file.bad())
+        return false;
+    bytes = std::move(content);
+    return true;
 }
 
 bool ReplaceFileContents(const std::u16string& path, std::string_view bytes)

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kelvora::platform
 {
@@ -145,11 +146,13 @@ std::vector<FolderEntry> FindEntries(const std::u16string& pattern)
     return entries;
 }
 
-bool ReadFileBytes(const std::u16string& path, std::string& bytes)
+bool ReadFileBytes(const std::u16string& path, std::size_t maxBytes, std::string& bytes)
 {
     const unique_file file(::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size) ||
+        static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
         return false;
     std::string content;
     char chunk[65536];
@@ -160,6 +163,9 @@ bool ReadFileBytes(const std::u16string& path, std::string& bytes)
             return false;
         if (read == 0)
             break;
+        // Another writer may have made the file grow since its size was asked.
+        if (read > maxBytes - content.size())
+            return false;
         content.append(chunk, read);
     }
     bytes = std::move(content);
