@@ -162,11 +162,12 @@ TEST_F(DiscoveryTest, ElevenDisplaysPairEachDeviceWithItsOwnAdapter)
     DiscoverMonitors();
 
     // Scenario monitors 0 and 1 are both behind DISPLAY1; DISPLAY<n> for n >= 2 shows monitor n.
-    // Numbers follow the display order, DISPLAY1, DISPLAY10, DISPLAY11, DISPLAY2, ...
+    // Numbers follow the display order, DISPLAY1, DISPLAY10, DISPLAY11, DISPLAY2, ...; the list
+    // is in device order, where "\\.\DISPLAY10\..." comes before "\\.\DISPLAY1\...".
     const auto entry = [](int display, std::int64_t number) {
         return Entry{number, u"\\\\.\\DISPLAY" + DecimalText(display) + u"\\Monitor0", display};
     };
-    std::vector<Entry> expected{{1, u"\\\\.\\DISPLAY1\\Monitor0", 0}, entry(10, 2), entry(11, 3)};
+    std::vector<Entry> expected{entry(10, 2), entry(11, 3), {1, u"\\\\.\\DISPLAY1\\Monitor0", 0}};
     for (int display = 2; display <= 9; ++display)
         expected.push_back(entry(display, display + 2));
     EXPECT_EQ(DiscoveredEntries(), expected);
@@ -176,7 +177,7 @@ TEST_F(DiscoveryTest, ElevenDisplaysPairEachDeviceWithItsOwnAdapter)
     // So a change for the monitor of DISPLAY10 reaches that monitor and no other.
     MonitorControls record;
     record.Device = u"\\\\.\\DISPLAY10\\Monitor0";
-    record.DevicePath = PhysicalMonitors.at(1).DevicePath;
+    record.DevicePath = PhysicalMonitors.at(0).DevicePath;
     record.MaxBrightness = 100;
     record.Brightness = 42;
     record.PendingSet = FlagBrightness;
