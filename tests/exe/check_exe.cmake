@@ -26,10 +26,6 @@ math(EXPR tsaware "0x${CMAKE_MATCH_1} & 0x8000")
 if(tsaware EQUAL 0)
     message(FATAL_ERROR "not marked Terminal-Server aware (DllCharacteristics ${CMAKE_MATCH_1})")
 endif()
-# The DLLs that system code loads by bare name must never come from the program's folder.
-if(NOT headers MATCHES "[ \t]SetDefaultDllDirectories\n")
-    message(FATAL_ERROR "does not restrict the DLL search with SetDefaultDllDirectories")
-endif()
 
 set(system_dlls advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi
     user32 uxtheme dwmapi version ucrtbase)
@@ -61,6 +57,14 @@ foreach(text "Microsoft.Windows.Common-Controls" "asInvoker" "<dpiAware"
         message(FATAL_ERROR "the manifest lacks ${text}")
     endif()
 endforeach()
+# The DLLs that system code loads by bare name must never come from the program's folder. The
+# program looks the function up by name (Windows 7 may lack it), so its name is in the image.
+string(HEX "SetDefaultDllDirectories" pattern)
+string(TOLOWER "${pattern}" pattern)
+string(FIND "${image}" "${pattern}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "does not restrict the DLL search with SetDefaultDllDirectories")
+endif()
 string(HEX "${SOURCE_DIR}" pattern)
 string(TOLOWER "${pattern}" pattern)
 string(FIND "${image}" "${pattern}" at)
