@@ -9,6 +9,7 @@
 #include "panel/panel_refresh.h"
 #include "panel/panel_state.h"
 #include "panel/panel_window_win32.h"
+#include "win32/message_wait_win32.h"
 
 #include <dbt.h>
 
@@ -120,19 +121,23 @@ bool MoveFocusOnTab(const MSG& message)
         focus = nullptr;
     const bool backwards = ::GetKeyState(VK_SHIFT) < 0;
     if (HWND next = ::GetNextDlgTabItem(PanelWindow.get(), focus, backwards ? TRUE : FALSE))
+    {
         ::SetFocus(next);
+        // Windows hides focus rectangles until the keyboard is used, and only the dialog
+        // manager would clear that state on Tab (WM_CHANGEUISTATE, UIS_CLEAR).
+        ::SendMessageW(PanelWindow.get(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS),
+                       0);
+    }
     return true;
 }
 
 // Blocks until an event is queued. False when the loop is to end meanwhile.
 bool WaitForEvent()
 {
-    while (PendingEvents.empty())
+    MSG message{};
+    while (NextPostedMessage(message, [] { return !PendingEvents.empty() || QuitRequested == 1; }))
     {
-        if (QuitRequested == 1)
-            return false;
-        MSG message{};
-        if (::GetMessageW(&message, nullptr, 0, 0) <= 0)
+        if (message.message == WM_QUIT)
             return false;
         if (!MoveFocusOnTab(message))
         {
@@ -140,13 +145,25 @@ bool WaitForEvent()
             ::DispatchMessageW(&message);
         }
     }
-    return true;
+    return !PendingEvents.empty();
+}
+
+// Windows lets a process take the foreground only while it has the right to: the hot key and
+// the notification area's callback give it (the process received the last input event, or the
+// shell allowed it), and the user's next input to another process, such as the release of the
+// tray button or of Win+F3, takes it away (SetForegroundWindow, Remarks). A refresh reads the
+// monitors for up to seconds, so the hidden panel takes the foreground before it; shown later,
+// it is then already active and hides again on deactivation.
+void TakeForeground()
+{
+    ::SetForegroundWindow(PanelWindow.get());
 }
 
 void ShowPanelAtCursor(PanelView& view)
 {
     POINT cursor{};
     ::GetCursorPos(&cursor);
+    TakeForeground();
     RefreshPanel(view, 1);
     ShowPanelTopmostAt(PanelWindow.get(), cursor.x - HotKeyOffsetX, cursor.y - HotKeyOffsetY);
 }
@@ -167,6 +184,7 @@ void Dispatch(PanelView& view, const PanelEvent& event)
         if ((event.Value == WM_LBUTTONDOWN || event.Value == WM_RBUTTONDOWN) &&
             !::IsWindowVisible(panel))
         {
+            TakeForeground();
             RefreshPanel(view, 0);
             ShowPanelBottomRight(panel);
         }
@@ -213,8 +231,6 @@ std::optional<LRESULT> PanelWindowCallback(HWND window, UINT message, WPARAM wPa
     {
     case WM_QUERYENDSESSION:
         QuitRequested = 1;
-        // A sent message does not end the loop's wait; this posted one does.
-        ::PostMessageW(window, WM_NULL, 0, 0);
         return TRUE;
     case WM_DEVICECHANGE:
         if (wParam == DBT_DEVNODES_CHANGED)

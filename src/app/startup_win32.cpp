@@ -89,7 +89,8 @@ bool RunStartup()
     DecodeTrayIconPicture();
     AddTrayIcon(panel);
     InstallPanelWindowCallback(PanelWindowCallback);
-    ::RegisterHotKey(panel, HotKeyId, MOD_WIN, VK_F3);
+    // Held down, the key would repeat, and every repeat is a forced refresh with monitor traffic.
+    ::RegisterHotKey(panel, HotKeyId, MOD_WIN | MOD_NOREPEAT, VK_F3);
     TaskbarCreatedMessage = ::RegisterWindowMessageW(L"TaskbarCreated");
     ShowHelpOnFirstRun(view);
     return true;

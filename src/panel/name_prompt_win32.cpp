@@ -3,6 +3,7 @@
 #include "panel/panel_layout.h"
 #include "panel/window_class_win32.h"
 #include "win32/fonts_win32.h"
+#include "win32/message_wait_win32.h"
 #include "win32/unique_handle.h"
 #include "win32/wide_string.h"
 
@@ -134,13 +135,11 @@ std::u16string AskForText(HWND owner, const ScreenResolution& screen, std::u16st
     ::SendMessageW(state.Edit, EM_SETSEL, 0, -1);
 
     MSG message{};
-    while (!state.Done)
+    while (NextPostedMessage(message, [&state] { return state.Done; }))
     {
-        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0)
+        if (message.message == WM_QUIT)
         {
-            if (got == 0)
-                ::PostQuitMessage(static_cast<int>(message.wParam)); // for the outer loop
+            ::PostQuitMessage(static_cast<int>(message.wParam)); // for the outer loop
             state.Answer.clear();
             break;
         }

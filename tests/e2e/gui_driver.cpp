@@ -4,6 +4,7 @@
 #include <dbt.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace kelvora::e2e
 {
@@ -20,14 +21,83 @@ int ScreenDpi(bool vertical)
     return dpi;
 }
 
-void SendKey(WORD key, bool up)
+bool IsExtendedKey(WORD key)
+{
+    switch (key)
+    {
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_LWIN:
+    case VK_RWIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+INPUT KeyInput(WORD key, bool up)
 {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = key;
     input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.ki.dwFlags =
+        (up ? KEYEVENTF_KEYUP : 0) | (IsExtendedKey(key) ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+}
+
+void SendKey(WORD key, bool up)
+{
+    INPUT input = KeyInput(key, up);
     ::SendInput(1, &input, sizeof(input));
+}
+
+DWORD ButtonFlag(MouseButton button, bool up)
+{
+    switch (button)
+    {
+    case MouseButton::Right:
+        return up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN;
+    case MouseButton::Middle:
+        return up ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_MIDDLEDOWN;
+    case MouseButton::Left:
+        break;
+    }
+    return up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+}
+
+INPUT MouseInput(DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+// The cursor at the point, with the move in the input stream ahead of what follows, so that
+// the press lands where the move put it.
+bool MoveCursorTo(POINT point)
+{
+    if (!::SetCursorPos(point.x, point.y))
+        return false;
+    const int width = ::GetSystemMetrics(SM_CXSCREEN);
+    const int height = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT move = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
+    move.mi.dx = static_cast<LONG>((point.x * 65535LL + width / 2) / (width - 1));
+    move.mi.dy = static_cast<LONG>((point.y * 65535LL + height / 2) / (height - 1));
+    ::SendInput(1, &move, sizeof(move));
+    return WaitUntil([&] {
+        POINT now{};
+        return ::GetCursorPos(&now) && now.x == point.x && now.y == point.y;
+    });
 }
 
 } // namespace
@@ -54,29 +124,29 @@ DWORD PanelDriver::ProcessId() const
     return id;
 }
 
-void PanelDriver::PostTrayEvent(UINT mouseMessage) const
-{
-    ::PostMessageW(panel_, TrayCallbackMessage, 0, static_cast<LPARAM>(mouseMessage));
-}
-
 void PanelDriver::PostHotKey(WPARAM id) const
 {
     ::PostMessageW(panel_, WM_HOTKEY, id, MAKELPARAM(MOD_WIN, VK_F3));
 }
 
-void PanelDriver::PostClose() const
+void PanelDriver::SendClose() const
 {
-    ::PostMessageW(panel_, WM_CLOSE, 0, 0);
+    SendAndWait(panel_, WM_CLOSE, 0, 0);
 }
 
-void PanelDriver::PostDeviceChange(WPARAM event) const
+void PanelDriver::SendDeviceChange(WPARAM event) const
 {
-    ::PostMessageW(panel_, WM_DEVICECHANGE, event, 0);
+    SendAndWait(panel_, WM_DEVICECHANGE, event, 0);
 }
 
-void PanelDriver::PostTaskbarCreated() const
+void PanelDriver::SendTaskbarCreated() const
 {
-    ::PostMessageW(panel_, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    SendAndWait(panel_, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
+void PanelDriver::SendTrayCallback(UINT mouseMessage) const
+{
+    ::SendNotifyMessageW(panel_, TrayCallbackMessage, 0, static_cast<LPARAM>(mouseMessage));
 }
 
 LRESULT PanelDriver::QueryEndSession() const
@@ -86,25 +156,18 @@ LRESULT PanelDriver::QueryEndSession() const
 
 void PanelDriver::MoveSlider(int slider, int position) const
 {
-    // The track bar itself reports a move to its parent with WM_HSCROLL.
     HWND bar = Control(slider);
     SendAndWait(bar, TBM_SETPOS, TRUE, position);
-    ::PostMessageW(panel_, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
-                   reinterpret_cast<LPARAM>(bar));
+    SendAndWait(panel_, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+                reinterpret_cast<LPARAM>(bar));
 }
 
 void PanelDriver::ChooseItem(int selector, int index) const
 {
     HWND box = Control(selector);
     SendAndWait(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    ::PostMessageW(panel_, WM_COMMAND, MAKEWPARAM(100 + selector, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(box));
-}
-
-void PanelDriver::ClickButton(int button) const
-{
-    ::PostMessageW(panel_, WM_COMMAND, MAKEWPARAM(100 + button, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(Control(button)));
+    SendAndWait(panel_, WM_COMMAND, MAKEWPARAM(100 + selector, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(box));
 }
 
 void PanelDriver::ChooseMenuItem(WPARAM id) const
@@ -112,13 +175,9 @@ void PanelDriver::ChooseMenuItem(WPARAM id) const
     ::PostMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
-void PanelDriver::PostKey(HWND target, WORD key) const
+bool PanelDriver::ClickControl(int control) const
 {
-    const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-    const LPARAM down = 1 | static_cast<LPARAM>(scan << 16);
-    const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
-    ::PostMessageW(target, WM_KEYDOWN, key, down);
-    ::PostMessageW(target, WM_KEYUP, key, up);
+    return ClickAt(CentreOf(Control(control)));
 }
 
 RECT PanelDriver::Rect() const
@@ -218,6 +277,55 @@ HeldKey::~HeldKey()
     SendKey(key_, true);
 }
 
+POINT CentreOf(HWND window)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool ClickAt(POINT point, MouseButton button, int clicks)
+{
+    if (!MoveCursorTo(point))
+        return false;
+    std::vector<INPUT> inputs;
+    for (int click = 0; click < clicks; ++click)
+    {
+        inputs.push_back(MouseInput(ButtonFlag(button, false)));
+        inputs.push_back(MouseInput(ButtonFlag(button, true)));
+    }
+    const auto count = static_cast<UINT>(inputs.size());
+    return ::SendInput(count, inputs.data(), sizeof(INPUT)) == count;
+}
+
+HeldMouseButton::HeldMouseButton(POINT point, MouseButton button) : button_(button)
+{
+    MoveCursorTo(point);
+    INPUT press = MouseInput(ButtonFlag(button_, false));
+    ::SendInput(1, &press, sizeof(press));
+}
+
+HeldMouseButton::~HeldMouseButton()
+{
+    INPUT release = MouseInput(ButtonFlag(button_, true));
+    ::SendInput(1, &release, sizeof(release));
+}
+
+void PressKey(WORD key)
+{
+    PressKeys({key});
+}
+
+void PressKeys(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys)
+        inputs.push_back(KeyInput(key, false));
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        inputs.push_back(KeyInput(*key, true));
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 std::wstring WindowText(HWND window)
 {
     const LRESULT length = SendAndWait(window, WM_GETTEXTLENGTH, 0, 0);
@@ -310,22 +418,42 @@ bool ClickDialogButton(HWND dialog, const std::wstring& text)
         std::erase(label, L'&');
         if (label != text)
             continue;
-        ::PostMessageW(::GetParent(child), WM_COMMAND,
-                       MAKEWPARAM(::GetDlgCtrlID(child), BN_CLICKED),
-                       reinterpret_cast<LPARAM>(child));
-        return true;
+        return ClickAt(CentreOf(child));
     }
     return false;
 }
 
-int TrayIconCount()
+namespace
 {
-    int icons = 0;
+
+std::vector<HWND> TrayIconWindows()
+{
+    std::vector<HWND> icons;
     for (HWND tray = ::FindWindowExW(nullptr, nullptr, L"__winex11_standalone_tray", nullptr); tray;
          tray = ::FindWindowExW(nullptr, tray, L"__winex11_standalone_tray", nullptr))
         for (HWND child : Children(tray))
-            icons += ClassName(child) == L"__winex11_tray_icon" && ::IsWindowVisible(child);
+            if (ClassName(child) == L"__winex11_tray_icon" && ::IsWindowVisible(child))
+                icons.push_back(child);
     return icons;
+}
+
+} // namespace
+
+int TrayIconCount()
+{
+    return static_cast<int>(TrayIconWindows().size());
+}
+
+HWND TrayIconWindow()
+{
+    const auto icons = TrayIconWindows();
+    return icons.size() == 1 ? icons.front() : nullptr;
+}
+
+bool ClickTrayIcon(MouseButton button, int clicks)
+{
+    HWND icon = TrayIconWindow();
+    return icon && ClickAt(CentreOf(icon), button, clicks);
 }
 
 HWND FindChild(HWND parent, const wchar_t* className)

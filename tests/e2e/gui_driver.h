@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -51,21 +52,26 @@ class PanelDriver
     HWND Control(int number) const { return ::GetDlgItem(panel_, 100 + number); }
     DWORD ProcessId() const;
 
-    // What Windows sends. Posted messages are handled in the order they were posted.
-    void PostTrayEvent(UINT mouseMessage) const;
-    void PostHotKey(WPARAM id) const;
-    void PostClose() const;
-    void PostDeviceChange(WPARAM event) const;
-    void PostTaskbarCreated() const;
+    // What Windows and other programs send, the way they deliver it. Sent ones return once
+    // the panel's window procedure has answered; the event loop acts on them afterwards.
+    void PostHotKey(WPARAM id) const; // Windows posts WM_HOTKEY
+    void SendClose() const;
+    void SendDeviceChange(WPARAM event) const;
+    void SendTaskbarCreated() const;
+    // The tray icon's callback on its own, sent without waiting as Wine's notification area
+    // sends it. Only for what no real press can produce: a double-click without its first press.
+    void SendTrayCallback(UINT mouseMessage) const;
     // TRUE, FALSE, or -1 when the panel did not answer.
     LRESULT QueryEndSession() const;
 
-    // What a user does.
+    // What an automation or accessibility tool does: sets the control, then sends the
+    // notification the control itself would send to the panel.
     void MoveSlider(int slider, int position) const;
     void ChooseItem(int selector, int index) const;
-    void ClickButton(int button) const; // posted: a click may open a modal box
+    // Menu choices arrive as posted WM_COMMAND, as the menu posts them.
     void ChooseMenuItem(WPARAM id) const;
-    void PostKey(HWND target, WORD key) const; // a key press and release
+    // A real click on a control's centre; the panel must be shown.
+    bool ClickControl(int control) const;
 
     // What a user sees.
     bool Visible() const { return ::IsWindowVisible(panel_) != FALSE; }
@@ -114,6 +120,41 @@ class HeldKey
     WORD key_;
 };
 
+// Real mouse input through the system, as a user gives it.
+enum class MouseButton
+{
+    Left,
+    Right,
+    Middle,
+};
+POINT CentreOf(HWND window);
+// Moves the cursor to the point and clicks there; two clicks make a double-click.
+bool ClickAt(POINT point, MouseButton button = MouseButton::Left, int clicks = 1);
+// A mouse button held down at a point; released on destruction.
+class HeldMouseButton
+{
+  public:
+    HeldMouseButton(POINT point, MouseButton button);
+    ~HeldMouseButton();
+    HeldMouseButton(const HeldMouseButton&) = delete;
+    HeldMouseButton& operator=(const HeldMouseButton&) = delete;
+
+  private:
+    MouseButton button_;
+};
+
+// Real keys through the system: a press and release, or a chord (pressed in order, released in
+// reverse), as the user types them. They go to the window with the keyboard focus.
+void PressKey(WORD key);
+void PressKeys(std::initializer_list<WORD> keys);
+
+// Icons in Wine's notification area (its stand-alone tray window without a desktop shell).
+int TrayIconCount();
+// The one icon window in Wine's notification area; null when there is none or more than one.
+HWND TrayIconWindow();
+// A real press on the tray icon, as the user clicks it: false when there is not exactly one icon.
+bool ClickTrayIcon(MouseButton button = MouseButton::Left, int clicks = 1);
+
 // Top-level windows of a process: visible ones with the exact title and, if given, class.
 HWND FindProcessWindow(DWORD processId, const std::wstring& title,
                        const wchar_t* className = nullptr);
@@ -122,12 +163,10 @@ std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);
 // The texts of a dialog's static controls, joined by line breaks.
 std::wstring DialogText(HWND dialog);
-// Clicks the dialog's button with this text (ampersands ignored); false if there is none.
+// Clicks the dialog's button with this text (ampersands ignored) with the real mouse; false if
+// there is none.
 bool ClickDialogButton(HWND dialog, const std::wstring& text);
 HWND FindChild(HWND parent, const wchar_t* className);
-
-// Icons in Wine's notification area (its stand-alone tray window without a desktop shell).
-int TrayIconCount();
 
 // Units of 1/96 inch to pixels at the screen's resolution, halves away from zero.
 int UnitsToPixels(int units, bool vertical);

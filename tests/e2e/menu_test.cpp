@@ -70,7 +70,7 @@ class SaveMenu : public ::testing::Test
         SendAndWait(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), 10000);
         if (ok && !ClickDialogButton(dialog, L"OK"))
             return ::testing::AssertionFailure() << "the dialog has no OK button";
-        if (!ok && !::PostMessageW(dialog, WM_CLOSE, 0, 0))
+        if (!ok && SendAndWait(dialog, WM_CLOSE, 0, 0, 10000) == -1)
             return ::testing::AssertionFailure() << "the dialog could not be asked to close";
         if (!WaitUntil([&] { return !::IsWindow(dialog); }))
             return ::testing::AssertionFailure() << "the dialog stayed open";

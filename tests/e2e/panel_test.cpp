@@ -280,6 +280,62 @@ TEST_F(PanelControls, ChoosingCustomExpandsThePanelAndEnablesTheGainsBeforeWriti
     }
 }
 
+// A page of the slider from a real click on its channel beside the thumb, then Home and End on
+// the slider the click focused: each written to the monitor, whose range 0..100 shows the value
+// unscaled.
+TEST_F(PanelControls, MouseAndKeysOnASliderWriteWhatTheyMoveItTo)
+{
+    ASSERT_TRUE(Select(1));
+    Panel().MoveSlider(BrightnessSlider, 20);
+    ASSERT_TRUE(WaitUntil([] { return Panel().Text(BrightnessValue) == L"20"; }));
+    if (!Panel().Visible())
+    {
+        ASSERT_TRUE(instance->ShowFromTray());
+    }
+    ASSERT_TRUE(WaitUntil([] { return Panel().Foreground(); }));
+
+    const auto written = [](std::size_t mark, const std::string& expected) {
+        return World().WaitForCalls(mark, [&](const Calls& calls) {
+            const auto writes = WritesOf(BeforeDiscovery(calls, 0), 1);
+            return !writes.empty() && writes.back() == expected;
+        });
+    };
+    HWND bar = Panel().Control(BrightnessSlider);
+    RECT rect{};
+    ::GetWindowRect(bar, &rect);
+    auto mark = World().Mark();
+    {
+        // Well right of the thumb at 20; the track bar pages while the button is held.
+        HeldMouseButton press(
+            {rect.left + (rect.right - rect.left) * 9 / 10, (rect.top + rect.bottom) / 2},
+            MouseButton::Left);
+        ASSERT_TRUE(WaitUntil([] { return Panel().SliderPosition(BrightnessSlider) > 20; }));
+    }
+    ASSERT_TRUE(instance->Settle());
+    const int paged = Panel().SliderPosition(BrightnessSlider);
+    EXPECT_GT(paged, 20);
+    EXPECT_LT(paged, 100);
+    EXPECT_EQ(Panel().Text(BrightnessValue), std::to_wstring(paged));
+    EXPECT_TRUE(written(mark, "SetMonitorBrightness " + std::to_string(paged)))
+        << Describe(World().CallsSince(mark));
+    EXPECT_EQ(Panel().Focus(), bar) << "the click did not focus the slider";
+
+    for (const auto& [key, value] : {std::pair{WORD{VK_HOME}, 0}, std::pair{WORD{VK_END}, 100}})
+    {
+        SCOPED_TRACE(value);
+        mark = World().Mark();
+        PressKey(key);
+        EXPECT_TRUE(
+            WaitUntil([&] { return Panel().Text(BrightnessValue) == std::to_wstring(value); }));
+        EXPECT_TRUE(written(mark, "SetMonitorBrightness " + std::to_string(value)))
+            << Describe(World().CallsSince(mark));
+    }
+    ASSERT_TRUE(instance->Settle());
+    const auto state = World().Current(1);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->Brightness, 100);
+}
+
 TEST_F(PanelControls, ResetAsksFirstAndRestoresOnlyTheSelectedMonitor)
 {
     ASSERT_TRUE(Select(1));
@@ -293,7 +349,7 @@ TEST_F(PanelControls, ResetAsksFirstAndRestoresOnlyTheSelectedMonitor)
             ASSERT_TRUE(instance->ShowFromTray());
         }
         const auto mark = World().Mark();
-        Panel().ClickButton(ResetButton);
+        ASSERT_TRUE(Panel().ClickControl(ResetButton));
         HWND box = nullptr;
         ASSERT_TRUE(WaitUntil([&] {
             return (box = FindProcessWindow(Panel().ProcessId(), L"Reset monitor settings?")) !=

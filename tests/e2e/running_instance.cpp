@@ -71,7 +71,9 @@ bool DeviceChangeHandled(const Calls& calls, int shownMonitor)
     if (!Process.Running())
         return ::testing::AssertionFailure() << "kelvora.exe is no longer running";
     const auto mark = World.Mark();
-    Panel.PostDeviceChange(DBT_DEVNODES_CHANGED);
+    // Posted, unlike the device changes Windows sends: only a posted message waits behind
+    // every event already queued, and the call log shows when its handling has ended.
+    ::PostMessageW(Panel.Window(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
     const int shown = std::max(Panel.SelectedIndex(MonitorSelector), 0);
     if (!World.WaitForCalls(mark,
                             [&](const Calls& calls) { return DeviceChangeHandled(calls, shown); }))
@@ -86,15 +88,17 @@ bool DeviceChangeHandled(const Calls& calls, int shownMonitor)
 
 ::testing::AssertionResult RunningInstance::ShowFromTray() const
 {
-    Panel.PostTrayEvent(WM_LBUTTONDOWN);
+    if (!ClickTrayIcon())
+        return ::testing::AssertionFailure() << "no single icon to click in the notification area ("
+                                             << TrayIconCount() << " icons)";
     if (!WaitUntil([this] { return Panel.Visible(); }))
-        return ::testing::AssertionFailure() << "a tray-icon press did not show the panel";
+        return ::testing::AssertionFailure() << "a click on the tray icon did not show the panel";
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult RunningInstance::Hide() const
 {
-    Panel.PostClose();
+    Panel.SendClose();
     if (!WaitUntil([this] { return !Panel.Visible(); }))
         return ::testing::AssertionFailure() << "a close request did not hide the panel";
     return ::testing::AssertionSuccess();

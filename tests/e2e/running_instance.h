@@ -28,11 +28,13 @@ class RunningInstance
 
     // Start-up has finished: the panel exists, and the event loop has handled a message.
     ::testing::AssertionResult Ready() const { return ready_; }
-    // Every message posted to the panel before this call has been handled: a device change
-    // posted now is seen in the call log to run to its end. Needs three_monitors.txt.
+    // Every event the panel queued before this call has been handled: a device change posted
+    // now waits behind them and is seen in the call log to run to its end. Needs
+    // three_monitors.txt.
     ::testing::AssertionResult Settle() const;
-    // A tray-icon press on the hidden panel, and the panel is shown.
+    // A real click on the tray icon while the panel is hidden, and the panel is shown.
     ::testing::AssertionResult ShowFromTray() const;
+    // A close request sent as another program sends it, and the panel is hidden.
     ::testing::AssertionResult Hide() const;
 
   private:

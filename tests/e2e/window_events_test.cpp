@@ -5,6 +5,8 @@
 
 #include <dbt.h>
 
+#include <algorithm>
+
 namespace kelvora::e2e
 {
 namespace
@@ -66,12 +68,25 @@ bool HasMenuWindow(DWORD processId)
     return false;
 }
 
-TEST_F(WindowEvents, TrayPressShowsThePanelInTheCornerOfThePrimaryWorkArea)
+// Nothing but the click itself may reach the program before the panel shows: the notification
+// area sends the icon's callback, and a loop that waits only for posted messages sits on it.
+TEST_F(WindowEvents, ARealClickOnTheTrayIconShowsThePanelAtOnceInTheCornerOfThePrimaryWorkArea)
 {
-    for (UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN})
+    const struct
     {
-        SCOPED_TRACE(press == WM_LBUTTONDOWN ? "left button" : "right button");
-        Panel().PostTrayEvent(press);
+        const char* Name;
+        MouseButton Button;
+        int Clicks;
+    } cases[] = {
+        {"left button", MouseButton::Left, 1},
+        {"right button", MouseButton::Right, 1},
+        {"left double-click", MouseButton::Left, 2},
+        {"right double-click", MouseButton::Right, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(ClickTrayIcon(c.Button, c.Clicks)) << TrayIconCount() << " tray icons";
         ASSERT_TRUE(WaitUntil([] { return Panel().Visible(); }));
         const RECT panel = Panel().Rect();
         const RECT area = PrimaryWorkArea();
@@ -86,14 +101,16 @@ TEST_F(WindowEvents, TrayPressShowsThePanelInTheCornerOfThePrimaryWorkArea)
 
 TEST_F(WindowEvents, TrayPressOnTheShownPanelChangesNothing)
 {
-    ::SetCursorPos(500, 400);
+    ASSERT_TRUE(MoveCursor({500, 400}));
     Panel().PostHotKey(0);
     ASSERT_TRUE(WaitUntil([] { return Panel().Visible() && Panel().Rect().left == 480; }));
     const RECT before = Panel().Rect();
     const auto mark = World().Mark();
 
-    Panel().PostTrayEvent(WM_LBUTTONDOWN);
-    Panel().PostTrayEvent(WM_RBUTTONDOWN);
+    // Sent as the notification area sends them; a real click would first take the foreground
+    // and so hide the panel.
+    Panel().SendTrayCallback(WM_LBUTTONDOWN);
+    Panel().SendTrayCallback(WM_RBUTTONDOWN);
     ASSERT_TRUE(instance->Settle());
 
     const RECT after = Panel().Rect();
@@ -104,19 +121,43 @@ TEST_F(WindowEvents, TrayPressOnTheShownPanelChangesNothing)
     EXPECT_TRUE(calls.empty()) << "the presses talked to the monitors:\n" << Describe(calls);
 }
 
-TEST_F(WindowEvents, DoubleClicksAndOtherMouseMessagesOfTheTrayIconDoNothing)
+TEST_F(WindowEvents, OtherMouseInputOnTheTrayIconAndLoneDoubleClicksDoNothing)
 {
-    for (UINT message : {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONUP,
-                         WM_MOUSEMOVE, WM_MBUTTONDOWN})
+    HWND icon = TrayIconWindow();
+    ASSERT_TRUE(icon) << TrayIconCount() << " tray icons";
+    const POINT centre = CentreOf(icon);
+    const struct
     {
-        SCOPED_TRACE(message);
-        Panel().PostTrayEvent(message);
+        const char* Name;
+        std::function<bool()> Act;
+    } cases[] = {
+        {"a middle click", [&] { return ClickAt(centre, MouseButton::Middle); }},
+        {"a move over the icon",
+         [&] {
+             return ::SetCursorPos(centre.x - 2, centre.y) && ::SetCursorPos(centre.x, centre.y);
+         }},
+        // A real double-click always follows its first press, which shows the panel.
+        {"a left double-click alone",
+         [] {
+             Panel().SendTrayCallback(WM_LBUTTONDBLCLK);
+             return true;
+         }},
+        {"a right double-click alone",
+         [] {
+             Panel().SendTrayCallback(WM_RBUTTONDBLCLK);
+             return true;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Act());
         ASSERT_TRUE(instance->Settle());
         EXPECT_FALSE(Panel().Visible());
     }
 }
 
-TEST_F(WindowEvents, DeactivationAndCloseRequestsHideThePanelAndTheProgramRunsOn)
+TEST_F(WindowEvents, DeactivationAndCloseRequestsHideThePanelAtOnceAndTheProgramRunsOn)
 {
     HelperWindow other;
     const struct
@@ -129,7 +170,11 @@ TEST_F(WindowEvents, DeactivationAndCloseRequestsHideThePanelAndTheProgramRunsOn
              EXPECT_TRUE(other.Activate());
              EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == other.Window(); }));
          }},
-        {"close requested", [] { Panel().PostClose(); }},
+        {"close sent by another program", [] { Panel().SendClose(); }},
+        {"Alt+F4",
+         [] {
+             PressKeys({VK_MENU, VK_F4});
+         }},
     };
     for (const auto& c : cases)
     {
@@ -139,6 +184,7 @@ TEST_F(WindowEvents, DeactivationAndCloseRequestsHideThePanelAndTheProgramRunsOn
         c.Act();
         EXPECT_TRUE(WaitUntil([] { return !Panel().Visible(); }));
         ASSERT_TRUE(instance->Settle()) << "the program ended";
+        EXPECT_EQ(TrayIconCount(), 1);
     }
 }
 
@@ -150,7 +196,7 @@ TEST_F(WindowEvents, HotKeyShowsThePanelAtTheCursorAndReadsTheMonitorEachTime)
         SCOPED_TRACE(cursor.x);
         ASSERT_TRUE(MoveCursor(cursor));
         const auto mark = World().Mark();
-        Panel().PostHotKey(0);
+        PressKeys({VK_LWIN, VK_F3});
         EXPECT_TRUE(WaitUntil([&] {
             const RECT panel = Panel().Rect();
             return Panel().Visible() && panel.left == cursor.x - 20 && panel.top == cursor.y - 60;
@@ -168,6 +214,32 @@ TEST_F(WindowEvents, HotKeyShowsThePanelAtTheCursorAndReadsTheMonitorEachTime)
     }
 }
 
+TEST_F(WindowEvents, AHeldHotKeyActsOnceNotForEveryRepeat)
+{
+    ASSERT_TRUE(MoveCursor({700, 500}));
+    const auto mark = World().Mark();
+    {
+        HeldKey win(VK_LWIN);
+        // What a held key sends: presses without releases between them.
+        for (int press = 0; press < 3; ++press)
+        {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = VK_F3;
+            input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(VK_F3, MAPVK_VK_TO_VSC));
+            ASSERT_EQ(::SendInput(1, &input, sizeof(input)), 1u);
+        }
+        PressKey(VK_F3);
+    }
+    ASSERT_TRUE(WaitUntil([] { return Panel().Visible(); }));
+    ASSERT_TRUE(instance->Settle());
+    const auto calls = BeforeDiscovery(World().CallsSince(mark), 0);
+    const int shown = std::max(Panel().SelectedIndex(MonitorSelector), 0);
+    EXPECT_EQ(CountCalls(calls, "GetMonitorBrightness", shown), 1u)
+        << "the panel read the monitor more than once:\n"
+        << Describe(calls);
+}
+
 TEST_F(WindowEvents, HotKeysOtherThanTheProgramsOwnDoNothing)
 {
     const auto mark = World().Mark();
@@ -182,7 +254,7 @@ TEST_F(WindowEvents, HotKeysOtherThanTheProgramsOwnDoNothing)
 TEST_F(WindowEvents, DeviceNodesChangedRediscoversTheMonitorsAndRefreshesThePanel)
 {
     const auto mark = World().Mark();
-    Panel().PostDeviceChange(DBT_DEVNODES_CHANGED);
+    Panel().SendDeviceChange(DBT_DEVNODES_CHANGED);
     // Every monitor read in full, the selected one once more with every monitor asked to save.
     EXPECT_TRUE(World().WaitForCalls(mark, [](const Calls& calls) {
         for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
@@ -202,7 +274,7 @@ TEST_F(WindowEvents, OtherDeviceChangesAreIgnored)
     const auto mark = World().Mark();
     for (int event :
          {DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE, DBT_CONFIGCHANGED, DBT_DEVNODES_CHANGED + 1})
-        Panel().PostDeviceChange(event);
+        Panel().SendDeviceChange(event);
     ASSERT_TRUE(instance->Settle());
     const auto calls = World().CallsSince(mark);
     EXPECT_TRUE(BeforeDiscovery(calls, 0).empty()) << Describe(calls);
@@ -214,7 +286,7 @@ TEST_F(WindowEvents, OtherDeviceChangesAreIgnored)
 TEST_F(WindowEvents, ARecreatedTaskbarLeavesTheProgramRunningWithAWorkingTrayIcon)
 {
     ASSERT_EQ(TrayIconCount(), 1);
-    Panel().PostTaskbarCreated();
+    Panel().SendTaskbarCreated();
     ASSERT_TRUE(instance->Settle());
     EXPECT_TRUE(instance->Process.Running());
     // Added again in place of the old one, not beside it.
