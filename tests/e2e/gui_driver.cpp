@@ -277,6 +277,19 @@ HeldKey::~HeldKey()
     SendKey(key_, true);
 }
 
+bool PanelDriver::TabTo(int control) const
+{
+    HWND target = Control(control);
+    for (int press = 0; press < 30 && Focus() != target; ++press)
+    {
+        const HWND before = Focus();
+        PressKey(VK_TAB);
+        if (!WaitUntil([&] { return Focus() != before; }))
+            return false;
+    }
+    return Focus() == target;
+}
+
 POINT CentreOf(HWND window)
 {
     RECT rect{};

@@ -72,6 +72,8 @@ class PanelDriver
     void ChooseMenuItem(WPARAM id) const;
     // A real click on a control's centre; the panel must be shown.
     bool ClickControl(int control) const;
+    // Real Tab presses until the control has the focus; false if it never gets it.
+    bool TabTo(int control) const;
 
     // What a user sees.
     bool Visible() const { return ::IsWindowVisible(panel_) != FALSE; }

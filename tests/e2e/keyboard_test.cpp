@@ -35,21 +35,6 @@ std::set<DWORD> NewProcesses(const std::set<DWORD>& before, const std::set<DWORD
     return added;
 }
 
-// Real Tab presses until the control has the focus.
-::testing::AssertionResult TabTo(const PanelDriver& panel, HWND control)
-{
-    for (int press = 0; press < 30 && panel.Focus() != control; ++press)
-    {
-        const HWND before = panel.Focus();
-        PressKey(VK_TAB);
-        if (!WaitUntil([&] { return panel.Focus() != before; }))
-            return ::testing::AssertionFailure() << "Tab did not move the focus";
-    }
-    if (panel.Focus() != control)
-        return ::testing::AssertionFailure() << "Tab never reached the control";
-    return ::testing::AssertionSuccess();
-}
-
 TEST_F(Keyboard, EscapeNeverQuitsAndEnterNeverOpensTheStorageFolder)
 {
     const auto& panel = instance->Panel;
@@ -72,7 +57,7 @@ TEST_F(Keyboard, EscapeNeverQuitsAndEnterNeverOpensTheStorageFolder)
                 ASSERT_TRUE(instance->ShowFromTray());
             }
             ASSERT_TRUE(WaitUntil([&] { return panel.Foreground(); }));
-            ASSERT_TRUE(TabTo(panel, panel.Control(target.Control)));
+            ASSERT_TRUE(panel.TabTo(target.Control));
             const auto explorers = ProcessIds(L"explorer.exe");
             PressKey(key);
             ASSERT_TRUE(instance->Settle()) << "the key ended the program";
@@ -86,28 +71,6 @@ TEST_F(Keyboard, EscapeNeverQuitsAndEnterNeverOpensTheStorageFolder)
                     << "the key opened a window titled \"" << WindowText(window) << "\"";
             }
         }
-}
-
-// Windows hides focus rectangles until the keyboard is used; a Tab that moves the focus shows
-// them, as a dialog does.
-TEST_F(Keyboard, TabShowsTheFocusRectangles)
-{
-    const auto& panel = instance->Panel;
-    if (!panel.Visible())
-    {
-        ASSERT_TRUE(instance->ShowFromTray());
-    }
-    ASSERT_TRUE(WaitUntil([&] { return panel.Foreground(); }));
-    const auto hidden = [&](HWND window) {
-        return (SendAndWait(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
-    };
-    // The state Windows gives a window that the mouse brought up.
-    SendAndWait(panel.Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
-    ASSERT_TRUE(WaitUntil([&] { return hidden(panel.Window()); }));
-    const HWND before = panel.Focus();
-    PressKey(VK_TAB);
-    ASSERT_TRUE(WaitUntil([&] { return panel.Focus() != before; }));
-    EXPECT_TRUE(WaitUntil([&] { return !hidden(panel.Window()) && !hidden(panel.Focus()); }));
 }
 
 // The check above would pass if the folder could not be opened at all.

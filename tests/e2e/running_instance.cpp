@@ -93,7 +93,12 @@ bool DeviceChangeHandled(const Calls& calls, int shownMonitor)
                                              << TrayIconCount() << " icons)";
     if (!WaitUntil([this] { return Panel.Visible(); }))
         return ::testing::AssertionFailure() << "a click on the tray icon did not show the panel";
-    return ::testing::AssertionSuccess();
+    if (!WaitUntil([this] { return Panel.Foreground(); }))
+        return ::testing::AssertionFailure() << "the panel shown from the tray is not in front";
+    // Under Wine the focus events of the click and of the panel's activation reach the program
+    // through the X server; one still queued would take the foreground back from a window that
+    // a test activates next.
+    return Settle();
 }
 
 ::testing::AssertionResult RunningInstance::Hide() const

@@ -32,7 +32,7 @@ class RunningInstance
     // now waits behind them and is seen in the call log to run to its end. Needs
     // three_monitors.txt.
     ::testing::AssertionResult Settle() const;
-    // A real click on the tray icon while the panel is hidden, and the panel is shown.
+    // A real click on the tray icon while the panel is hidden, and the panel is shown in front.
     ::testing::AssertionResult ShowFromTray() const;
     // A close request sent as another program sends it, and the panel is hidden.
     ::testing::AssertionResult Hide() const;

@@ -171,8 +171,10 @@ TEST_F(WindowEvents, DeactivationAndCloseRequestsHideThePanelAtOnceAndTheProgram
              EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == other.Window(); }));
          }},
         {"close sent by another program", [] { Panel().SendClose(); }},
+        // On a slider: Wine's drop-down selector keeps every Alt key to itself.
         {"Alt+F4",
          [] {
+             ASSERT_TRUE(Panel().TabTo(BrightnessSlider));
              PressKeys({VK_MENU, VK_F4});
          }},
     };
