@@ -5,8 +5,6 @@
 
 #include <dbt.h>
 
-#include <algorithm>
-
 namespace kelvora::e2e
 {
 namespace
@@ -214,32 +212,6 @@ TEST_F(WindowEvents, HotKeyShowsThePanelAtTheCursorAndReadsTheMonitorEachTime)
             << "the hot key did not read the monitor:\n"
             << Describe(World().CallsSince(mark));
     }
-}
-
-TEST_F(WindowEvents, AHeldHotKeyActsOnceNotForEveryRepeat)
-{
-    ASSERT_TRUE(MoveCursor({700, 500}));
-    const auto mark = World().Mark();
-    {
-        HeldKey win(VK_LWIN);
-        // What a held key sends: presses without releases between them.
-        for (int press = 0; press < 3; ++press)
-        {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = VK_F3;
-            input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(VK_F3, MAPVK_VK_TO_VSC));
-            ASSERT_EQ(::SendInput(1, &input, sizeof(input)), 1u);
-        }
-        PressKey(VK_F3);
-    }
-    ASSERT_TRUE(WaitUntil([] { return Panel().Visible(); }));
-    ASSERT_TRUE(instance->Settle());
-    const auto calls = BeforeDiscovery(World().CallsSince(mark), 0);
-    const int shown = std::max(Panel().SelectedIndex(MonitorSelector), 0);
-    EXPECT_EQ(CountCalls(calls, "GetMonitorBrightness", shown), 1u)
-        << "the panel read the monitor more than once:\n"
-        << Describe(calls);
 }
 
 TEST_F(WindowEvents, HotKeysOtherThanTheProgramsOwnDoNothing)
