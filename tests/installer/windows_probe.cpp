@@ -4,7 +4,7 @@
 //
 //   windows_probe panels                    prints how many Kelvora panel windows exist
 //   windows_probe wait-panel SECONDS        the panel exists and its program waits for input
-//   windows_probe show-panel SECONDS        a tray-icon press; prints "left top width height"
+//   windows_probe show-panel SECONDS        a tray-icon click; prints "left top width height"
 //   windows_probe quit SECONDS              every running Kelvora quits from its File menu
 //   windows_probe shortcut LNK              prints the shortcut's target
 //   windows_probe resources EXE [ICON-OUT]  prints the version strings; saves the first icon
@@ -38,7 +38,6 @@ namespace
 using namespace std::chrono_literals;
 
 constexpr wchar_t PanelClass[] = L"KelvoraPanel";
-constexpr UINT TrayCallbackMessage = WM_APP + 1;
 constexpr WPARAM QuitMenuItem = 2;
 
 void Print(const std::wstring& text)
@@ -120,6 +119,33 @@ int WaitPanel(std::chrono::milliseconds timeout)
     return 1;
 }
 
+// The one icon in Wine's notification area (its stand-alone tray window), or null.
+HWND TrayIcon()
+{
+    std::vector<HWND> icons;
+    for (HWND tray = ::FindWindowExW(nullptr, nullptr, L"__winex11_standalone_tray", nullptr); tray;
+         tray = ::FindWindowExW(nullptr, tray, L"__winex11_standalone_tray", nullptr))
+        for (HWND child = ::FindWindowExW(tray, nullptr, L"__winex11_tray_icon", nullptr); child;
+             child = ::FindWindowExW(tray, child, L"__winex11_tray_icon", nullptr))
+            if (::IsWindowVisible(child))
+                icons.push_back(child);
+    return icons.size() == 1 ? icons.front() : nullptr;
+}
+
+// A real left click, as the user gives it: the notification area sends the icon's callback.
+bool ClickCentre(HWND window)
+{
+    RECT rect{};
+    if (!::GetWindowRect(window, &rect) ||
+        !::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2))
+        return false;
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return ::SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
 int ShowPanel(std::chrono::milliseconds timeout)
 {
     HWND panel = WaitForReadyPanel(timeout);
@@ -128,23 +154,16 @@ int ShowPanel(std::chrono::milliseconds timeout)
         Fail(L"no Kelvora panel ready");
         return 1;
     }
-    // A press that start-up's own message handling took before the event loop ran is lost;
-    // pressing again is harmless, as a press on the shown panel does nothing.
-    auto nextPress = std::chrono::steady_clock::now();
-    if (!WaitUntil(
-            [&] {
-                if (::IsWindowVisible(panel))
-                    return true;
-                if (std::chrono::steady_clock::now() >= nextPress)
-                {
-                    ::PostMessageW(panel, TrayCallbackMessage, 0, WM_LBUTTONDOWN);
-                    nextPress += 2s;
-                }
-                return false;
-            },
-            timeout))
+    HWND icon = nullptr;
+    if (!WaitUntil([&] { return (icon = TrayIcon()) != nullptr; }, timeout))
     {
-        Fail(L"a tray-icon press did not show the panel");
+        Fail(L"not exactly one icon in Wine's notification area");
+        return 1;
+    }
+    if (!ClickCentre(icon) ||
+        !WaitUntil([&] { return ::IsWindowVisible(panel) != FALSE; }, timeout))
+    {
+        Fail(L"a click on the tray icon did not show the panel");
         return 1;
     }
     // Painted before the picture is taken: the redraw is done when the panel answers again.
