@@ -297,6 +297,11 @@ POINT CentreOf(HWND window)
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
+bool MoveMouse(POINT point)
+{
+    return MoveCursorTo(point);
+}
+
 bool ClickAt(POINT point, MouseButton button, int clicks)
 {
     if (!MoveCursorTo(point))

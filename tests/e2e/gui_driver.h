@@ -130,6 +130,8 @@ enum class MouseButton
     Middle,
 };
 POINT CentreOf(HWND window);
+// Moves the cursor there with real input; true once it is there.
+bool MoveMouse(POINT point);
 // Moves the cursor to the point and clicks there; two clicks make a double-click.
 bool ClickAt(POINT point, MouseButton button = MouseButton::Left, int clicks = 1);
 // A mouse button held down at a point; released on destruction.

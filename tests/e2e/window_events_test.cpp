@@ -132,7 +132,7 @@ TEST_F(WindowEvents, OtherMouseInputOnTheTrayIconAndLoneDoubleClicksDoNothing)
         {"a middle click", [&] { return ClickAt(centre, MouseButton::Middle); }},
         {"a move over the icon",
          [&] {
-             return ::SetCursorPos(centre.x - 2, centre.y) && ::SetCursorPos(centre.x, centre.y);
+             return MoveMouse({centre.x - 2, centre.y}) && MoveMouse(centre);
          }},
         // A real double-click always follows its first press, which shows the panel.
         {"a left double-click alone",
