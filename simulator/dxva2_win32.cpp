@@ -1,6 +1,8 @@
 // The simulator as dxva2.dll, for the real program under Wine. It is configured by environment
 // variables: KELVORA_SIM_SCENARIO names the scenario, KELVORA_SIM_LOG a call log that every call
 // appends to, KELVORA_SIM_STATE a file that keeps the monitors' values from process to process.
+// KELVORA_SIM_CONNECTIONS names a file of monitors that come and go (see ApplyConnections), read
+// again as each display's monitors are counted, so that a running process sees them change.
 // A function the scenario declares missing cannot be left out of a DLL's exports; it fails with
 // ERROR_CALL_NOT_IMPLEMENTED instead.
 
@@ -116,12 +118,27 @@ int ResolveDisplay(DisplayHandle handle)
 }
 
 std::size_t LoggedHandleErrors = 0;
+std::u16string ConnectionsPath;
+std::string LastConnections;
+
+// Only a change is applied, so that an unchanged file costs one read per count.
+void FollowConnections()
+{
+    std::string text;
+    if (ConnectionsPath.empty() || !ReadWholeFile(ConnectionsPath, text) || text == LastConnections)
+        return;
+    LastConnections = text;
+    std::string error;
+    if (!sim::ApplyConnections(text, error))
+        AppendLine("error " + Utf8(ConnectionsPath) + ": " + error);
+}
 
 void StartSession()
 {
     const auto logPath = WindowsPath(EnvironmentValue(L"KELVORA_SIM_LOG"));
     const auto statePath = WindowsPath(EnvironmentValue(L"KELVORA_SIM_STATE"));
     const auto scenarioName = EnvironmentValue(L"KELVORA_SIM_SCENARIO");
+    ConnectionsPath = WindowsPath(EnvironmentValue(L"KELVORA_SIM_CONNECTIONS"));
 
     OpenCallLog(logPath);
     sim::SetDisplayResolver(ResolveDisplay);
@@ -218,6 +235,7 @@ extern "C"
     BOOL WINAPI GetNumberOfPhysicalMonitorsFromHMONITOR(HMONITOR display, DWORD* count)
     {
         return Exported([&] {
+            FollowConnections();
             OutValue out(count);
             const auto result = sim::GetNumberOfPhysicalMonitorsFromHMONITOR(display, out.Get());
             if (result)

@@ -155,11 +155,20 @@ MonitorState* Enter(CallRecord& record, MonitorHandle handle, int Latency::*dela
     }
     auto& monitor = TheWorld.Monitors[static_cast<std::size_t>(found->second.Monitor)];
     Pause(TheWorld.Delays.*delay);
-    if (monitor.NeverAnswers)
+    if (monitor.NeverAnswers || !monitor.Connected)
         error = ErrorNoAnswer;
     else if (FaultFires(monitor.Faults, record.Function, vcpCode))
         error = ErrorInvalidData;
     return error == 0 ? &monitor : nullptr;
+}
+
+std::vector<int> ConnectedMonitors(const detail::DisplaySpec& display)
+{
+    std::vector<int> connected;
+    for (const int monitor : display.Monitors)
+        if (TheWorld.Monitors[static_cast<std::size_t>(monitor)].Connected)
+            connected.push_back(monitor);
+    return connected;
 }
 
 WinBool GetRange(const char* function, MonitorHandle handle, Dword* min, Dword* current, Dword* max,
@@ -449,6 +458,39 @@ bool LoadState(std::string_view text, std::string& error)
     return true;
 }
 
+bool ApplyConnections(std::string_view text, std::string& error)
+{
+    auto monitors = TheWorld.Monitors;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        std::istringstream words(line);
+        long long index = -1;
+        std::string state, extra;
+        if (!(words >> index >> state) || (words >> extra) ||
+            (state != "present" && state != "absent" && state != "silent"))
+        {
+            error = "line " + std::to_string(number) +
+                    ": expected a monitor and 'present', 'absent' or 'silent'";
+            return false;
+        }
+        if (index < 0 || index >= static_cast<long long>(monitors.size()))
+        {
+            error = "line " + std::to_string(number) + ": the scenario has no monitor " +
+                    std::to_string(index);
+            return false;
+        }
+        auto& monitor = monitors[static_cast<std::size_t>(index)];
+        monitor.Connected = state != "absent";
+        monitor.NeverAnswers = state == "silent";
+    }
+    TheWorld.Monitors = std::move(monitors);
+    return true;
+}
+
 void SetChangeHook(std::function<void()> hook)
 {
     ChangeHook = std::move(hook);
@@ -490,7 +532,7 @@ WinBool GetNumberOfPhysicalMonitorsFromHMONITOR(DisplayHandle handle, Dword* cou
         if (FaultFires(display.Faults, record.Function, -1))
             error = ErrorInvalidData;
         else
-            *count = static_cast<Dword>(display.Monitors.size());
+            *count = static_cast<Dword>(ConnectedMonitors(display).size());
     }
     return Finish(record, error);
 }
@@ -509,17 +551,19 @@ WinBool GetPhysicalMonitorsFromHMONITOR(DisplayHandle handle, Dword count,
     else
     {
         auto& display = TheWorld.Displays[static_cast<std::size_t>(index)];
-        if (!monitors || count != display.Monitors.size())
+        const std::vector<int> connected = ConnectedMonitors(display);
+        if (!monitors || count != connected.size())
             error = ErrorInvalidParameter;
         else if (FaultFires(display.Faults, record.Function, -1))
             error = ErrorInvalidData;
         else
-            for (std::size_t k = 0; k < display.Monitors.size(); ++k)
+            for (std::size_t k = 0; k < connected.size(); ++k)
             {
-                const int monitor = display.Monitors[k];
+                const int monitor = connected[k];
                 const auto handleValue = NextHandle;
                 NextHandle += 4;
                 Handles[handleValue] = {monitor, false};
+                record.Arguments.push_back(static_cast<std::int64_t>(handleValue));
                 monitors[k].hPhysicalMonitor = reinterpret_cast<MonitorHandle>(handleValue);
                 const auto& description =
                     TheWorld.Monitors[static_cast<std::size_t>(monitor)].Description;

@@ -100,6 +100,7 @@ struct MonitorState
     bool IgnoresVolume = false;   // VCP 0x62 writes succeed but change nothing
 
     bool NeverAnswers = false; // every call fails after the latency
+    bool Connected = true;     // false: discovery no longer finds it, its handles fail
     std::vector<FaultRule> Faults;
 };
 
@@ -128,6 +129,12 @@ Dword LastError();
 // untouched on failure.
 std::string SaveState();
 [[nodiscard]] bool LoadState(std::string_view text, std::string& error);
+
+// Changes which monitors are there while a process runs, as a user unplugs a cable or switches
+// a monitor off: one line per monitor, "<monitor> present|absent|silent" (silent: connected, but
+// every call fails as with never-answers). Unnamed monitors keep their state. All or nothing: on
+// failure nothing changes and error reads "line <n>: <problem>".
+[[nodiscard]] bool ApplyConnections(std::string_view text, std::string& error);
 
 // Called after every call that changed a monitor's current or stored values.
 void SetChangeHook(std::function<void()> hook);

@@ -467,9 +467,11 @@ TEST_F(MonitorFunctionsTest, LogsEveryCallWithMonitorArgumentsAndResult)
     for (const auto& record : CallLog())
         lines.push_back(FormatCallRecord(record));
     const auto destroyed = std::to_string(reinterpret_cast<std::uintptr_t>(handles[0]));
+    const auto other = std::to_string(reinterpret_cast<std::uintptr_t>(handles[1]));
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "GetNumberOfPhysicalMonitorsFromHMONITOR monitor=-1 args=1 result=1",
-                         "GetPhysicalMonitorsFromHMONITOR monitor=-1 args=1,2 result=1",
+                         "GetPhysicalMonitorsFromHMONITOR monitor=-1 args=1,2," + destroyed + "," +
+                             other + " result=1",
                          "SetVCPFeature monitor=0 args=98,40 result=1",
                          "SetMonitorContrast monitor=1 args=40 result=0",
                          "GetVCPFeatureAndVCPFeatureReply monitor=1 args=96 result=1",
@@ -565,6 +567,75 @@ TEST_F(MonitorFunctionsTest, StateTravelsAsText)
             << refusal.Text;
         EXPECT_EQ(error, refusal.Error);
         EXPECT_EQ(SaveState(), text) << refusal.Text;
+    }
+}
+
+} // namespace
+} // namespace kelvora::simulator::testing
+
+namespace kelvora::simulator::testing
+{
+namespace
+{
+
+// A monitor unplugged, switched back on, or left connected but silent while a process keeps
+// the handles of its last discovery.
+TEST_F(SimulatorTest, MonitorsComeAndGoWhileHandlesAreHeld)
+{
+    Load("display \\\\.\\DISPLAY1\n  monitor\n  monitor\n    brightness 0 30 100\n");
+    const auto before = HandlesOf(0);
+    ASSERT_EQ(before.size(), 2u);
+    ClearCallLog();
+    std::string error;
+
+    ASSERT_TRUE(ApplyConnections("0 absent\n", error)) << error;
+    const auto without = HandlesOf(0);
+    ASSERT_EQ(without.size(), 1u);
+    // The handles given out are logged, so that a test can account for every one.
+    ASSERT_EQ(CallLog().size(), 2u);
+    EXPECT_EQ(CallLog()[1].Arguments,
+              (std::vector<std::int64_t>{
+                  0, 1, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(without[0]))}));
+    Dword min = 0, current = 0, max = 0;
+    EXPECT_TRUE(GetMonitorBrightness(without[0], &min, &current, &max));
+    EXPECT_EQ(current, 30u);
+    EXPECT_FALSE(GetMonitorBrightness(before[0], &min, &current, &max));
+    EXPECT_EQ(LastError(), ErrorNoAnswer);
+    // An unplugged monitor's handle is still the process's to destroy.
+    EXPECT_TRUE(DestroyPhysicalMonitor(before[0]));
+
+    ASSERT_TRUE(ApplyConnections("0 present\n1 silent\n", error)) << error;
+    const auto silent = HandlesOf(0);
+    ASSERT_EQ(silent.size(), 2u);
+    EXPECT_TRUE(SetMonitorBrightness(silent[0], 10));
+    EXPECT_FALSE(SetMonitorBrightness(silent[1], 10));
+    EXPECT_EQ(LastError(), ErrorNoAnswer);
+    EXPECT_EQ(Monitor(1).Current.Brightness, 30u);
+
+    ASSERT_TRUE(ApplyConnections("1 present", error)) << error;
+    EXPECT_TRUE(SetMonitorBrightness(silent[1], 10));
+    EXPECT_TRUE(HandleErrors().empty());
+}
+
+TEST_F(SimulatorTest, ConnectionChangesAreAllOrNothing)
+{
+    Load("display \\\\.\\DISPLAY1\n  monitor\n");
+    const struct
+    {
+        const char* Text;
+        const char* Error;
+    } cases[] = {
+        {"0 absent\n1 absent\n", "line 2: the scenario has no monitor 1"},
+        {"0 absent\n0 gone\n", "line 2: expected a monitor and 'present', 'absent' or 'silent'"},
+        {"0 absent extra\n", "line 1: expected a monitor and 'present', 'absent' or 'silent'"},
+        {"absent\n", "line 1: expected a monitor and 'present', 'absent' or 'silent'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(ApplyConnections(c.Text, error)) << c.Text;
+        EXPECT_EQ(error, c.Error);
+        EXPECT_EQ(HandlesOf(0).size(), 1u) << c.Text;
     }
 }
 
