@@ -5,6 +5,8 @@
 #include "profiles/profile_file.h"
 #include "profiles/profiles_platform.h"
 
+#include <algorithm>
+
 namespace kelvora
 {
 
@@ -124,7 +126,16 @@ bool LoadProfileByName(const std::u16string& text)
 
 std::u16string ProfileSavePath(const std::u16string& name)
 {
-    return FileInFolder(UserProfileFolder, TrimSpaces(name) + std::u16string(ProfileExtension));
+    const std::u16string trimmed = TrimSpaces(name);
+    // Windows takes "a:b" as the stream "b" of a file "a", and Wine as a file of its own that
+    // Windows cannot open: either way no profile. Such a name makes the save fail, as the
+    // other characters that no file name holds already do.
+    if (std::ranges::any_of(trimmed, [](char16_t c) {
+            return c < u' ' ||
+                   std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos;
+        }))
+        return {};
+    return FileInFolder(UserProfileFolder, trimmed + std::u16string(ProfileExtension));
 }
 
 } // namespace kelvora

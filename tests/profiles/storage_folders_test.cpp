@@ -156,6 +156,15 @@ TEST_F(StorageFoldersTest, SavePathIsInTheUserFolderWithTheExtensionAlwaysAppend
         {u"  evening  ", user + u"evening.kvpf"},
         {u"late evening", user + u"late evening.kvpf"},
         {u"evening.kvpf", user + u"evening.kvpf.kvpf"},
+        // What no file name holds: no path, so the save fails and leaves nothing behind.
+        {u"co:lon", u""},
+        {u"a<b", u""},
+        {u"a>b", u""},
+        {u"say \"hi\"", u""},
+        {u"a|b", u""},
+        {u"what?", u""},
+        {u"star*", u""},
+        {u"tab\tbed", u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileSavePath(c.name), c.path);
