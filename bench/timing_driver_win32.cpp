@@ -7,6 +7,10 @@
 //       instance without parameters (which exits at once: the cost of a process start), /save
 //       and /load of a profile of every monitor, and the window reference (what the window
 //       system charges for start-up's windows and icon). Prints markdown table rows of medians.
+//   timing_driver scale <kelvora.exe> <scenario, one monitor> <scenario, three monitors>
+//                       <work folder> <repetitions>
+//       start-up until the tray icon exists with 0, 100 and 1000 profiles in the storage
+//       folders (half in each), over one and over three monitors. Prints markdown table rows.
 //   timing_driver start <kelvora.exe>
 //       starts a resident instance and returns once its tray icon exists and it is idle.
 //   timing_driver stop
@@ -111,11 +115,16 @@ bool InstanceRunning()
     return static_cast<bool>(mutex);
 }
 
-std::wstring UserStorage()
+std::wstring Storage(int csidl)
 {
     wchar_t folder[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder);
     return std::wstring(folder) + L"\\Kelvora";
+}
+
+std::wstring UserStorage()
+{
+    return Storage(CSIDL_APPDATA);
 }
 
 // A start that finds no marker opens the help document: not part of any measurement.
@@ -627,6 +636,109 @@ int Overhead(const std::wstring& exe, const std::wstring& reference, const std::
     return 0;
 }
 
+constexpr wchar_t ScaleProfilePrefix[] = L"scale-";
+
+void RemoveScaleProfiles()
+{
+    for (const int csidl : {CSIDL_APPDATA, CSIDL_COMMON_APPDATA})
+    {
+        const std::wstring folder = Storage(csidl);
+        WIN32_FIND_DATAW entry;
+        const unique_find found(
+            ::FindFirstFileW((folder + L"\\" + ScaleProfilePrefix + L"*.kvpf").c_str(), &entry));
+        if (!found)
+            continue;
+        do
+            ::DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+        while (::FindNextFileW(found.get(), &entry));
+    }
+}
+
+// Profiles as a save of three monitors writes them; start-up only lists them.
+bool WriteScaleProfiles(int count, const std::wstring& sample)
+{
+    RemoveScaleProfiles();
+    for (int i = 0; i < count; ++i)
+    {
+        const std::wstring folder = Storage(i % 2 ? CSIDL_COMMON_APPDATA : CSIDL_APPDATA);
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring path =
+            folder + L"\\" + ScaleProfilePrefix + std::to_wstring(i) + L".kvpf";
+        if (!::CopyFileW(sample.c_str(), path.c_str(), FALSE))
+            return Fail("a profile could not be written: error " +
+                        std::to_string(::GetLastError()));
+    }
+    return true;
+}
+
+int Scale(const std::wstring& exe, const std::wstring& oneMonitor,
+          const std::wstring& threeMonitors, const std::wstring& work, int repetitions)
+{
+    if (InstanceRunning())
+        return Failed("kelvora.exe is already running in this prefix");
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_STATE", nullptr);
+    ::CreateDirectoryW(work.c_str(), nullptr);
+    MarkHelpShown();
+    Process resident;
+    const ResidentGuard guard{resident};
+
+    // The sample profile: what /save writes for the three monitors.
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_SCENARIO", threeMonitors.c_str());
+    const std::wstring sample = UserStorage() + L"\\scale-sample.kvpf";
+    {
+        Sample saved;
+        // Held, so that the saving process ends as a second instance does.
+        const unique_kernel_handle mutex(::CreateMutexW(nullptr, FALSE, L"kelvora"));
+        if (!TimeSecondInstance(exe, L"/save \"" + sample + L"\"", NewLog(work, L"scale-sample"),
+                                saved))
+            return 1;
+    }
+    const std::wstring kept = work + L"\\scale-sample.kvpf";
+    if (!::MoveFileExW(sample.c_str(), kept.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return Failed("the sample profile was not saved");
+
+    const struct
+    {
+        const wchar_t* Scenario;
+        const char* Monitors;
+    } worlds[] = {{oneMonitor.c_str(), "1 monitor"}, {threeMonitors.c_str(), "3 monitors"}};
+    for (const auto& world : worlds)
+    {
+        std::string error;
+        if (!simulator::LoadScenarioFile(Narrow(world.Scenario), error))
+            return Failed(error);
+        const simulator::Latency latency = simulator::CurrentLatency();
+        ::SetEnvironmentVariableW(L"KELVORA_SIM_SCENARIO", world.Scenario);
+        for (const int profiles : {0, 100, 1000})
+        {
+            if (!WriteScaleProfiles(profiles, kept))
+                return 1;
+            std::vector<Sample> startups;
+            for (int run = 0; run < repetitions; ++run)
+            {
+                Sample startup;
+                if (!TimeStartup(exe, NewLog(work, L"scale"), latency, startup, resident))
+                    return 1;
+                startups.push_back(startup);
+                // Only the event loop ends the instance on request.
+                ::WaitForInputIdle(resident.Handle.get(), 30000);
+                if (!EndResident(resident.Id))
+                    return Failed("the resident instance did not end");
+            }
+            const std::vector<double> walls = WallTimes(startups);
+            const auto [low, high] = std::minmax_element(walls.begin(), walls.end());
+            const double bus = startups.front().Calls.Milliseconds(latency);
+            std::printf("| %s | %d | %s (%s to %s) | %s | %s |\n", world.Monitors, profiles,
+                        Figure(Median(walls)).c_str(), Figure(*low).c_str(), Figure(*high).c_str(),
+                        Figure(bus).c_str(), Figure(Median(walls) - bus).c_str());
+            std::fflush(stdout);
+        }
+    }
+    RemoveScaleProfiles();
+    return 0;
+}
+
 int StartResident(const std::wstring& exe)
 {
     if (InstanceRunning())
@@ -650,13 +762,18 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"overhead" && argc == 7)
         return Overhead(WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
                         WindowsPath(argv[5]), std::max(1, _wtoi(argv[6])));
+    if (command == L"scale" && argc == 7)
+        return Scale(WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
+                     WindowsPath(argv[5]), std::max(1, _wtoi(argv[6])));
     if (command == L"start" && argc == 3)
         return StartResident(WindowsPath(argv[2]));
     if (command == L"stop" && argc == 2)
         return EndResident(0) ? 0 : Failed("no resident instance ended");
     std::fprintf(stderr,
                  "usage: timing_driver overhead <kelvora.exe> <window_reference.exe> <scenario> "
-                 "<work folder> <repetitions>\n       timing_driver start <kelvora.exe>\n"
+                 "<work folder> <repetitions>\n       timing_driver scale <kelvora.exe> "
+                 "<one-monitor scenario> <three-monitor scenario> <work folder> <repetitions>\n"
+                 "       timing_driver start <kelvora.exe>\n"
                  "       timing_driver stop\n");
     return 2;
 }
