@@ -1,5 +1,6 @@
 #include "panel/menu_commands.h"
 
+#include "display/discovery.h"
 #include "model/monitor_controls.h"
 #include "panel/panel_refresh.h"
 #include "profiles/apply_profile.h"
@@ -8,6 +9,7 @@
 
 #include "kelvora_version.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,39 @@ void SaveNamedProfile(PanelView& view)
     BuildMenu(view);
 }
 
+// A profile carries the numbers that discovery gave its monitors when it was saved, while the
+// selector and the handlers find records by the numbers it gives them now: saved with another
+// set of monitors, the panel would show a record of a monitor that is gone, or of another one,
+// and write to it. The records of the connected monitors take their present numbers and come
+// first, so a lookup by number finds them; the others stay behind them for the next save.
+void NumberAsConnected(MonitorControlsList& list)
+{
+    std::vector<std::pair<const MonitorControls*, std::int64_t>> connected;
+    for (const PhysicalMonitor& monitor : PhysicalMonitors)
+        if (const MonitorControls* record =
+                FindMonitorControls(list, 0, monitor.DevicePath, monitor.Device);
+            record &&
+            std::ranges::none_of(connected, [&](const auto& c) { return c.first == record; }))
+            connected.emplace_back(record, monitor.Number);
+    MonitorControlsList ordered;
+    for (const auto& [record, number] : connected)
+    {
+        ordered.push_back(*record);
+        ordered.back().Number = number;
+    }
+    for (const MonitorControls& record : list)
+        if (std::ranges::none_of(connected, [&](const auto& c) { return c.first == &record; }))
+            ordered.push_back(record);
+    list = std::move(ordered);
+}
+
 void ApplyProfileItem(PanelView& view, std::int64_t item)
 {
     // The identifier only numbers the list; the file is found again by its name.
     if (!LoadProfileByName(view.MenuItemText(item)))
         return;
     ApplyLoadedProfile(MonitorSettings, false);
+    NumberAsConnected(MonitorSettings);
     RefreshPanel(view, 1);
 }
 

@@ -1,5 +1,7 @@
 #include "panel/menu_commands.h"
 
+#include "panel/control_handlers.h"
+
 #include "panel_fixture.h"
 #include "profiles/profile_file.h"
 #include "profiles/storage_folders.h"
@@ -324,6 +326,42 @@ TEST_F(MenuCommandsTest, ProfileItemAppliesTheCommonFolderFileFirst)
                   0);
     }
     EXPECT_EQ(view.MenuBuilds, builds);
+}
+
+// Found by the resident soak (seed 3): a profile saved while another set of monitors was
+// connected numbers them differently from the selector. The panel showed the stale record of a
+// monitor that was gone, and its controls wrote to no monitor.
+TEST_F(MenuCommandsTest, AProfileSavedWithOtherMonitorsShowsAndWritesTheMonitorsConnectedNow)
+{
+    LoadWorld(test::TwoMonitors);
+    MonitorControlsList profile = {Absent(1), MonitorSettings[0], MonitorSettings[1]};
+    profile[1].Number = 2;
+    profile[1].Brightness = 20;
+    profile[2].Number = 3;
+    ASSERT_TRUE(SaveProfile(profile, InFolder(UserProfileFolder, u"other")));
+    BuildMenu(view);
+    Select(MonitorSelector, 0); // "1: " and the first connected monitor
+    SelectedMonitorNumber = 1;
+    now += 1;
+    ClearLogs();
+
+    HandleMenuItem(view, 1001);
+
+    EXPECT_EQ(simulator::Monitor(0).Current.Brightness, 20u);
+    const auto read = CallsOn(0);
+    EXPECT_NE(std::ranges::find(read, "GetMonitorBrightness"), read.end())
+        << "the refresh reads the monitor the selector shows";
+    EXPECT_EQ(view.Texts[Index(BrightnessValue)], u"20");
+    ASSERT_EQ(MonitorSettings.size(), 3u);
+    EXPECT_EQ(MonitorSettings[0].Number, 1);
+    EXPECT_EQ(MonitorSettings[1].Number, 2);
+    EXPECT_EQ(MonitorSettings[2].DevicePath, Absent(1).DevicePath) << "kept for the next save";
+
+    ClearLogs();
+    view.SetSliderPosition(BrightnessSlider, 60);
+    HandleControlChange(view, BrightnessSlider);
+    EXPECT_EQ(WritesOn(0), (std::vector<std::string>{"SetMonitorBrightness 60"}));
+    EXPECT_TRUE(WritesOn(1).empty());
 }
 
 TEST_F(MenuCommandsTest, OtherIdentifiersDoNothing)
