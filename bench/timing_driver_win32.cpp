@@ -11,6 +11,13 @@
 //                       <work folder> <repetitions>
 //       start-up until the tray icon exists with 0, 100 and 1000 profiles in the storage
 //       folders (half in each), over one and over three monitors. Prints markdown table rows.
+//   timing_driver memory <kelvora.exe> <window_reference.exe> <scenario> <work folder>
+//       the working set of the resident kelvora.exe, idle after start-up and after its panel
+//       was shown once, beside the window reference's (the same panel and icon, no logic).
+//   timing_driver respond <kelvora.exe> <scenario> <work folder> <repetitions>
+//       the time from a real press on the tray icon to the panel being visible (the refresh
+//       skipped, and reading the monitor), from Win+F3 to visible, and from a key on the
+//       focused brightness slider to its write reaching the monitor.
 //   timing_driver start <kelvora.exe>
 //       starts a resident instance and returns once its tray icon exists and it is idle.
 //   timing_driver stop
@@ -24,6 +31,7 @@
 
 #include <windows.h>
 
+#include <psapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -739,6 +747,228 @@ int Scale(const std::wstring& exe, const std::wstring& oneMonitor,
     return 0;
 }
 
+std::size_t WorkingSetOf(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    return ::GetProcessMemoryInfo(process, &counters, sizeof(counters)) ? counters.WorkingSetSize
+                                                                        : 0;
+}
+
+void PressKeys(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (const bool up : {false, true})
+        for (const WORD key : keys)
+        {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(input);
+        }
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+BOOL CALLBACK FindTrayIcon(HWND window, LPARAM found)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (::lstrcmpW(name, L"__winex11_tray_icon") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// A real press on the icon in Wine's notification area.
+bool ClickTrayIcon()
+{
+    HWND icon = nullptr;
+    if (HWND tray = ::FindWindowExW(nullptr, nullptr, L"__winex11_standalone_tray", nullptr))
+        ::EnumChildWindows(tray, FindTrayIcon, reinterpret_cast<LPARAM>(&icon));
+    RECT rect{};
+    if (!icon || !::GetWindowRect(icon, &rect))
+        return false;
+    ::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return ::SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
+bool Hide(HWND panel)
+{
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(panel, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, TimeoutMilliseconds, &answer);
+    return WaitUntil([&] { return !::IsWindowVisible(panel); });
+}
+
+int Memory(const std::wstring& exe, const std::wstring& reference, const std::wstring& scenario,
+           const std::wstring& work)
+{
+    if (InstanceRunning())
+        return Failed("kelvora.exe is already running in this prefix");
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_SCENARIO", scenario.c_str());
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_STATE", nullptr);
+    NewLog(work, L"memory");
+    MarkHelpShown();
+
+    const unique_kernel_handle end(
+        ::CreateEventW(nullptr, TRUE, FALSE, L"KelvoraWindowReferenceEnd"));
+    const std::wstring output = work + L"\\window-reference.txt";
+    ::DeleteFileW(output.c_str());
+    const Process window = Start(reference, L"\"" + output + L"\" resident");
+    if (!window.Handle || !WaitUntil([&] { return TrayIconCount() > 0; }) ||
+        ::WaitForInputIdle(window.Handle.get(), TimeoutMilliseconds) != 0)
+        return Failed("the window reference did not start");
+    const std::size_t referenceSet = WorkingSetOf(window.Handle.get());
+    ::SetEvent(end.get());
+    if (!Exited(window, TimeoutMilliseconds) || !WaitUntil([] { return TrayIconCount() == 0; }))
+        return Failed("the window reference did not end");
+
+    Process resident = Start(exe, L"");
+    const ResidentGuard guard{resident};
+    if (!resident.Handle || !WaitUntil([] { return TrayIconCount() > 0; }) ||
+        ::WaitForInputIdle(resident.Handle.get(), TimeoutMilliseconds) != 0)
+        return Failed("kelvora.exe did not start");
+    const std::size_t idle = WorkingSetOf(resident.Handle.get());
+    HWND panel = PanelOf(resident.Id);
+    PressKeys({VK_LWIN, VK_F3});
+    if (!WaitUntil([&] { return ::IsWindowVisible(panel) != FALSE; }) || !Hide(panel))
+        return Failed("the panel did not show and hide");
+    ::WaitForInputIdle(resident.Handle.get(), TimeoutMilliseconds);
+    const std::size_t shown = WorkingSetOf(resident.Handle.get());
+    if (!EndResident(resident.Id))
+        return Failed("the resident instance did not end");
+    const auto kib = [](std::size_t bytes) { return std::to_string(bytes / 1024) + " KiB"; };
+    std::printf("| window_reference.exe: the same hidden panel and tray icon, no logic | %s | |\n",
+                kib(referenceSet).c_str());
+    std::printf("| kelvora.exe, resident and idle after start-up | %s | %s |\n", kib(idle).c_str(),
+                kib(idle - std::min(idle, referenceSet)).c_str());
+    std::printf("| kelvora.exe, after its panel was shown once and hidden | %s | %s |\n",
+                kib(shown).c_str(), kib(shown - std::min(shown, referenceSet)).c_str());
+    return 0;
+}
+
+// The lines the log gained since a count of them, and when the last of them appeared.
+struct Watch
+{
+    std::wstring Log;
+    std::size_t Before = 0;
+    std::vector<std::string> Since() const
+    {
+        auto lines = LogLines(Log);
+        lines.erase(lines.begin(),
+                    lines.begin() + static_cast<std::ptrdiff_t>(std::min(Before, lines.size())));
+        return lines;
+    }
+};
+
+int Respond(const std::wstring& exe, const std::wstring& scenario, const std::wstring& work,
+            int repetitions)
+{
+    if (InstanceRunning())
+        return Failed("kelvora.exe is already running in this prefix");
+    std::string error;
+    if (!simulator::LoadScenarioFile(Narrow(scenario), error))
+        return Failed(error);
+    const simulator::Latency latency = simulator::CurrentLatency();
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_SCENARIO", scenario.c_str());
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_STATE", nullptr);
+    const std::wstring log = NewLog(work, L"respond");
+    MarkHelpShown();
+    Process resident = Start(exe, L"");
+    const ResidentGuard guard{resident};
+    if (!resident.Handle || !WaitUntil([] { return TrayIconCount() > 0; }) ||
+        ::WaitForInputIdle(resident.Handle.get(), TimeoutMilliseconds) != 0)
+        return Failed("kelvora.exe did not start");
+    HWND panel = PanelOf(resident.Id);
+    HWND slider = ::GetDlgItem(panel, 102);
+
+    struct Series
+    {
+        const char* What;
+        std::vector<double> Wall, Bus;
+    };
+    Series trayCached{
+        "a press on the tray icon until the panel is visible, refresh skipped", {}, {}},
+        trayRead{"a press on the tray icon until the panel is visible, refresh reading the monitor",
+                 {},
+                 {}},
+        hotKey{"Win+F3 until the panel is visible (it always reads the monitor)", {}, {}},
+        key{"the Right key on the focused brightness slider until its write reached the monitor",
+            {},
+            {}};
+    const auto visible = [&] { return ::IsWindowVisible(panel) != FALSE; };
+    // From the action until the condition holds, with the bus time of the calls meanwhile.
+    const auto time = [&](Series& series, auto action, auto done) {
+        const Watch watch{log, LogLines(log).size()};
+        const auto begin = Clock::now();
+        action();
+        if (!WaitUntil([&] { return done(watch); }))
+            return false;
+        series.Wall.push_back(Milliseconds(Clock::now() - begin));
+        series.Bus.push_back(CountBusCalls(watch.Since()).Milliseconds(latency));
+        return true;
+    };
+    const auto focusSlider = [&] {
+        for (int presses = 0; presses < 30; ++presses)
+        {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            if (::GetGUIThreadInfo(::GetWindowThreadProcessId(panel, nullptr), &info) &&
+                info.hwndFocus == slider)
+                return true;
+            PressKeys({VK_TAB});
+            ::WaitForInputIdle(resident.Handle.get(), TimeoutMilliseconds);
+        }
+        return false;
+    };
+    for (int run = 0; run < repetitions; ++run)
+    {
+        // Ten seconds after the last refresh of the monitor, a press reads it again.
+        const auto lastRefresh = Clock::now();
+        if (!time(
+                hotKey,
+                [] {
+                    PressKeys({VK_LWIN, VK_F3});
+                },
+                [&](const Watch&) { return visible(); }))
+            return Failed("Win+F3 did not show the panel");
+        if (!focusSlider())
+            return Failed("Tab did not reach the brightness slider");
+        if (!time(
+                key, [] { PressKeys({VK_RIGHT}); },
+                [&](const Watch& watch) {
+                    for (const auto& line : watch.Since())
+                        if (line.starts_with("SetMonitorBrightness "))
+                            return true;
+                    return false;
+                }))
+            return Failed("the key's write never reached the monitor");
+        if (!Hide(panel) ||
+            !time(trayCached, ClickTrayIcon, [&](const Watch&) { return visible(); }))
+            return Failed("a press on the tray icon did not show the panel");
+        if (!Hide(panel))
+            return Failed("the panel did not hide");
+        WaitUntil([&] { return Clock::now() - lastRefresh > 10500ms; });
+        if (!time(trayRead, ClickTrayIcon, [&](const Watch&) { return visible(); }) || !Hide(panel))
+            return Failed("a press on the tray icon did not show the panel");
+    }
+    if (!EndResident(resident.Id))
+        return Failed("the resident instance did not end");
+    for (const Series* series : {&trayCached, &trayRead, &hotKey, &key})
+    {
+        std::vector<double> beyond;
+        for (std::size_t i = 0; i < series->Wall.size(); ++i)
+            beyond.push_back(series->Wall[i] - series->Bus[i]);
+        std::printf("| %s | %s | %s | %s |\n", series->What, Figure(Median(series->Wall)).c_str(),
+                    Figure(Median(series->Bus)).c_str(), Figure(Median(beyond)).c_str());
+    }
+    return 0;
+}
+
 int StartResident(const std::wstring& exe)
 {
     if (InstanceRunning())
@@ -765,6 +995,12 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"scale" && argc == 7)
         return Scale(WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
                      WindowsPath(argv[5]), std::max(1, _wtoi(argv[6])));
+    if (command == L"memory" && argc == 6)
+        return Memory(WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
+                      WindowsPath(argv[5]));
+    if (command == L"respond" && argc == 6)
+        return Respond(WindowsPath(argv[2]), WindowsPath(argv[3]), WindowsPath(argv[4]),
+                       std::max(1, _wtoi(argv[5])));
     if (command == L"start" && argc == 3)
         return StartResident(WindowsPath(argv[2]));
     if (command == L"stop" && argc == 2)
@@ -773,7 +1009,9 @@ int wmain(int argc, wchar_t** argv)
                  "usage: timing_driver overhead <kelvora.exe> <window_reference.exe> <scenario> "
                  "<work folder> <repetitions>\n       timing_driver scale <kelvora.exe> "
                  "<one-monitor scenario> <three-monitor scenario> <work folder> <repetitions>\n"
-                 "       timing_driver start <kelvora.exe>\n"
+                 "       timing_driver memory <kelvora.exe> <window_reference.exe> <scenario> "
+                 "<work folder>\n       timing_driver respond <kelvora.exe> <scenario> "
+                 "<work folder> <repetitions>\n       timing_driver start <kelvora.exe>\n"
                  "       timing_driver stop\n");
     return 2;
 }

@@ -2,9 +2,10 @@
 // any of the program's own work: the same panel, built by the same code, and the same icon.
 // The timing driver subtracts this from start-up to leave the program's own time.
 //
-//   window_reference <output file>
+//   window_reference <output file> [resident]
 //       builds the hidden panel and adds the tray icon, writes the milliseconds that took to the
-//       file, removes the icon and exits.
+//       file, removes the icon and exits; with "resident", first waits, answering messages,
+//       until the event "KelvoraWindowReferenceEnd" is set, so that its memory can be read.
 
 #include "app/tray_icon_win32.h"
 #include "panel/panel_layout.h"
@@ -26,8 +27,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     using namespace kelvora;
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    if (!argv || argc != 2)
+    if (!argv || argc < 2 || argc > 3)
         return 2;
+    const bool resident = argc == 3 && ::lstrcmpW(argv[2], L"resident") == 0;
 
     // As kelvora.exe sets up before it builds anything.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -49,6 +51,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         output << took.count() << '\n';
         output.close();
         written = !output.fail();
+    }
+    if (resident)
+    {
+        HANDLE end = ::CreateEventW(nullptr, TRUE, FALSE, L"KelvoraWindowReferenceEnd");
+        while (end && ::MsgWaitForMultipleObjects(1, &end, FALSE, INFINITE, QS_ALLINPUT) ==
+                          WAIT_OBJECT_0 + 1)
+        {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&message);
+        }
+        if (end)
+            ::CloseHandle(end);
     }
     RemoveTrayIcon();
     DestroyPanel();

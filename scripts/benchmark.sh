@@ -6,7 +6,10 @@
 # 2. the program's own time beyond the DDC/CI bus and process start, under the simulator's
 #    realistic latency, for start-up and for /load and /save as a second instance (under Wine,
 #    three screens, three simulated monitors);
-# 3. the footprint of kelvora.exe: stripped size, DLL imports, CPU time while idle.
+# 3. start-up against the number of profiles in the storage folders and of monitors;
+# 4. the resident working set beside the window reference's, and the time from a tray press,
+#    Win+F3 and a key on a slider to their effect;
+# 5. the footprint of kelvora.exe: stripped size, DLL imports, CPU time while idle.
 # KELVORA_BENCH_REPETITIONS (default 7) and KELVORA_BENCH_IDLE_SECONDS (default 30) adjust it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -127,7 +130,61 @@ EOT
 tr -d '\r' <"$work/rows.md"
 echo
 
-# 3. Footprint --------------------------------------------------------------------------------
+# 3. Scale ------------------------------------------------------------------------------------
+one_monitor=$work/one_monitor_realistic.txt
+{ echo "latency realistic"; sed -n '/^display \\\\.\\DISPLAY2/q;p' tests/e2e/data/three_monitors.txt; } >"$one_monitor"
+echo "### Scale"
+echo
+cat <<EOT
+Start-up of kelvora.exe until its tray icon exists, with 0, 100 and 1000 profiles in the storage
+folders (half in each; each a profile of three monitors, as \`/save\` writes it) and over one and
+three simulated monitors with the realistic latency above. Start-up lists the profiles for the
+File menu and reads none of them. Medians of $repetitions starts, the range in brackets; *beyond
+the bus* is the wall time less the bus time of the start-up's DDC/CI calls.
+
+| Monitors | Profiles | Wall time | Bus | Beyond the bus |
+|---|---:|---:|---:|---:|
+EOT
+"$WINE" "$driver" scale "$exe" "$one_monitor" "$scenario" "$work" "$repetitions" </dev/null \
+    >"$work/scale.md"
+tr -d '\r' <"$work/scale.md"
+echo
+
+# 4. Memory and responsiveness ----------------------------------------------------------------
+echo "### Memory"
+echo
+cat <<EOT
+The working set (GetProcessMemoryInfo's WorkingSetSize; under Wine the handle and GUI-object
+counts read 0) of the resident kelvora.exe over three simulated monitors, beside that of
+\`window_reference.exe\`, which builds the same hidden panel and tray icon with the same code and
+does nothing else: the difference is the program's own share, the rest is Wine's.
+
+| Process | Working set | Beyond the window reference |
+|---|---:|---:|
+EOT
+"$WINE" "$driver" memory "$exe" "$cross/bench/window_reference.exe" "$scenario" "$work" \
+    </dev/null >"$work/memory.md"
+tr -d '\r' <"$work/memory.md"
+echo
+echo "### Responsiveness"
+echo
+cat <<EOT
+From the user's action, given through the system's input (a real press on the icon in Wine's
+notification area, Win+F3, a key on the focused slider), until the panel is visible or the
+write's line appears in the simulator's log, over three simulated monitors with the realistic
+latency above. A press on the icon skips the refresh within ten seconds of the last one of the
+same monitor. Medians of $repetitions; *bus* is the latency of the DDC/CI calls meanwhile, *the
+program's share* the rest (the window system's part of showing the panel included).
+
+| From | Wall time | Bus | The program's share |
+|---|---:|---:|---:|
+EOT
+"$WINE" "$driver" respond "$exe" "$scenario" "$work" "$repetitions" </dev/null \
+    >"$work/respond.md"
+tr -d '\r' <"$work/respond.md"
+echo
+
+# 5. Footprint --------------------------------------------------------------------------------
 stripped=$work/kelvora.exe
 x86_64-w64-mingw32-strip -o "$stripped" "$exe"
 bytes=$(stat -c %s "$stripped")
