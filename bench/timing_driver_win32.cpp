@@ -93,6 +93,10 @@ template <typename Condition> bool WaitUntil(Condition condition)
     {
         if (Clock::now() >= deadline)
             return false;
+        // Answered at once, so that no activation waits on the driver.
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&message);
         ::Sleep(1);
     }
     return true;
@@ -757,16 +761,20 @@ std::size_t WorkingSetOf(HANDLE process)
 
 void PressKeys(std::initializer_list<WORD> keys)
 {
+    // Pressed in order, released in reverse, as fingers do.
     std::vector<INPUT> inputs;
-    for (const bool up : {false, true})
-        for (const WORD key : keys)
-        {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = key;
-            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            inputs.push_back(input);
-        }
+    const auto add = [&inputs](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    for (const WORD key : keys)
+        add(key, false);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        add(*key, true);
     ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
@@ -912,16 +920,22 @@ int Respond(const std::wstring& exe, const std::wstring& scenario, const std::ws
         series.Bus.push_back(CountBusCalls(watch.Since()).Milliseconds(latency));
         return true;
     };
+    const auto focus = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(panel, nullptr), &info)
+                   ? info.hwndFocus
+                   : nullptr;
+    };
     const auto focusSlider = [&] {
         for (int presses = 0; presses < 30; ++presses)
         {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof(info);
-            if (::GetGUIThreadInfo(::GetWindowThreadProcessId(panel, nullptr), &info) &&
-                info.hwndFocus == slider)
+            const HWND before = focus();
+            if (before == slider)
                 return true;
             PressKeys({VK_TAB});
-            ::WaitForInputIdle(resident.Handle.get(), TimeoutMilliseconds);
+            if (!WaitUntil([&] { return focus() != before; }))
+                return false;
         }
         return false;
     };
