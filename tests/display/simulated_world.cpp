@@ -1,5 +1,7 @@
 #include "simulated_world.h"
 
+#include <algorithm>
+
 namespace kelvora
 {
 namespace
@@ -40,7 +42,10 @@ void SimulatedWorld::TearDown()
 std::string DescribeCall(const simulator::CallRecord& call)
 {
     std::string text = std::to_string(call.Monitor) + " " + call.Function;
-    for (std::size_t i = 0; i < call.Arguments.size(); ++i)
+    // The handles a discovery got follow its display and count, and differ from run to run.
+    const std::size_t shown =
+        call.Function == "GetPhysicalMonitorsFromHMONITOR" ? 2 : call.Arguments.size();
+    for (std::size_t i = 0; i < std::min(shown, call.Arguments.size()); ++i)
         text += (i == 0 ? " " : ",") + std::to_string(call.Arguments[i]);
     return text;
 }
