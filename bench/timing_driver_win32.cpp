@@ -805,11 +805,17 @@ bool ClickTrayIcon()
     return ::SendInput(2, inputs, sizeof(INPUT)) == 2;
 }
 
+// Returns once the program has finished hiding, not when the panel's style loses WS_VISIBLE:
+// Wine's X11 driver then still has to unmap the window, and with no window manager (Xvfb) it
+// first waits 2 s for a confirmation of the earlier map that never comes. A message answered by
+// the panel's thread shows it is back in its loop, so the next step times only its own action.
 bool Hide(HWND panel)
 {
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutW(panel, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, TimeoutMilliseconds, &answer);
-    return WaitUntil([&] { return !::IsWindowVisible(panel); });
+    return WaitUntil([&] { return !::IsWindowVisible(panel); }) &&
+           ::SendMessageTimeoutW(panel, WM_NULL, 0, 0, SMTO_NORMAL, TimeoutMilliseconds, &answer) !=
+               0;
 }
 
 int Memory(const std::wstring& exe, const std::wstring& reference, const std::wstring& scenario,
@@ -941,8 +947,6 @@ int Respond(const std::wstring& exe, const std::wstring& scenario, const std::ws
     };
     for (int run = 0; run < repetitions; ++run)
     {
-        // Ten seconds after the last refresh of the monitor, a press reads it again.
-        const auto lastRefresh = Clock::now();
         if (!time(
                 hotKey,
                 [] {
@@ -950,6 +954,10 @@ int Respond(const std::wstring& exe, const std::wstring& scenario, const std::ws
                 },
                 [&](const Watch&) { return visible(); }))
             return Failed("Win+F3 did not show the panel");
+        // Ten seconds after the last refresh of the monitor, a press reads it again. The program
+        // counts from the start of its read, which may come well after the keys (a hide still
+        // in progress holds it), so the count here starts once the read is over.
+        const auto lastRefresh = Clock::now();
         if (!focusSlider())
             return Failed("Tab did not reach the brightness slider");
         if (!time(
