@@ -79,25 +79,6 @@ std::string Describe(const Calls& calls)
 namespace
 {
 
-// "<Function> monitor=<m> args=<a>,<b> result=<0|1>"
-std::optional<Call> ParseCall(const std::string& line)
-{
-    std::istringstream words(line);
-    Call call;
-    std::string monitor, arguments, result;
-    if (!(words >> call.Function >> monitor >> arguments >> result) ||
-        !monitor.starts_with("monitor=") || !arguments.starts_with("args=") ||
-        !result.starts_with("result="))
-        return std::nullopt;
-    call.Monitor = std::stoi(monitor.substr(8));
-    std::istringstream values(arguments.substr(5));
-    for (std::string value; std::getline(values, value, ',');)
-        if (!value.empty())
-            call.Arguments.push_back(std::stoll(value));
-    call.Result = result == "result=1";
-    return call;
-}
-
 std::vector<std::string> Lines(const fs::path& path)
 {
     std::vector<std::string> lines;
@@ -468,6 +449,24 @@ bool EndProcess(DWORD id)
         ::TerminateProcess(process, 0) && ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
     ::CloseHandle(process);
     return ended;
+}
+
+std::optional<Call> ParseCall(const std::string& line)
+{
+    std::istringstream words(line);
+    Call call;
+    std::string monitor, arguments, result;
+    if (!(words >> call.Function >> monitor >> arguments >> result) ||
+        !monitor.starts_with("monitor=") || !arguments.starts_with("args=") ||
+        !result.starts_with("result="))
+        return std::nullopt;
+    call.Monitor = std::stoi(monitor.substr(8));
+    std::istringstream values(arguments.substr(5));
+    for (std::string value; std::getline(values, value, ',');)
+        if (!value.empty())
+            call.Arguments.push_back(std::stoll(value));
+    call.Result = result == "result=1";
+    return call;
 }
 
 } // namespace kelvora::e2e

@@ -32,6 +32,9 @@ struct Call
 
 using Calls = std::vector<Call>;
 
+// A log line "<Function> monitor=<m> args=<a>,<b> result=<0|1>"; nothing for other lines.
+std::optional<Call> ParseCall(const std::string& line);
+
 // The calls of one function, optionally of one monitor (-2: any).
 std::size_t CountCalls(const Calls& calls, std::string_view function, int monitor = -2);
 bool HasCall(const Calls& calls, std::string_view function, int monitor = -2);
