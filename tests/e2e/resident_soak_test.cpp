@@ -142,14 +142,6 @@ class LogReader
     std::vector<std::string> lines_;
 };
 
-struct LoggedCall
-{
-    std::string Function;
-    int Monitor = -1;
-    std::vector<std::int64_t> Arguments;
-    bool Result = false;
-};
-
 std::string MonitorList(const std::set<int>& monitors)
 {
     std::string list;
@@ -158,39 +150,21 @@ std::string MonitorList(const std::set<int>& monitors)
     return list.empty() ? std::string(" none") : list;
 }
 
-std::optional<LoggedCall> ParseLogged(const std::string& line)
+std::vector<Call> CallsFrom(const std::vector<std::string>& lines, std::size_t from)
 {
-    std::istringstream words(line);
-    LoggedCall call;
-    std::string monitor, arguments, result;
-    if (!(words >> call.Function >> monitor >> arguments >> result) ||
-        !monitor.starts_with("monitor=") || !arguments.starts_with("args=") ||
-        !result.starts_with("result="))
-        return std::nullopt;
-    call.Monitor = std::stoi(monitor.substr(8));
-    std::istringstream list(arguments.substr(5));
-    for (std::string value; std::getline(list, value, ',');)
-        if (!value.empty())
-            call.Arguments.push_back(std::stoll(value));
-    call.Result = result == "result=1";
-    return call;
-}
-
-std::vector<LoggedCall> CallsFrom(const std::vector<std::string>& lines, std::size_t from)
-{
-    std::vector<LoggedCall> calls;
+    std::vector<Call> calls;
     for (std::size_t i = from; i < lines.size(); ++i)
-        if (auto call = ParseLogged(lines[i]))
+        if (auto call = ParseCall(lines[i]))
             calls.push_back(std::move(*call));
     return calls;
 }
 
 // The monitors that calls of one function (and VCP code) went to, and whether the last of them
 // on each monitor succeeded.
-std::map<int, LoggedCall> WritesByMonitor(const std::vector<LoggedCall>& calls,
-                                          const std::string& function, int vcpCode = -1)
+std::map<int, Call> WritesByMonitor(const std::vector<Call>& calls, const std::string& function,
+                                    int vcpCode = -1)
 {
-    std::map<int, LoggedCall> writes;
+    std::map<int, Call> writes;
     for (const auto& call : calls)
         if (call.Function == function &&
             (vcpCode < 0 || (!call.Arguments.empty() && call.Arguments[0] == vcpCode)))
@@ -254,7 +228,7 @@ class ResidentSoak
         return SendAndWait(Panel().Window(), WM_NULL, 0, 0, PingMilliseconds) != -1;
     }
     std::size_t Mark() { return log_->Lines().size(); }
-    std::vector<LoggedCall> Since(std::size_t mark) { return CallsFrom(log_->Lines(), mark); }
+    std::vector<Call> Since(std::size_t mark) { return CallsFrom(log_->Lines(), mark); }
     std::vector<int> Discovered() const
     {
         std::vector<int> monitors;
@@ -605,14 +579,19 @@ void ResidentSoak::Save()
     Check(Answers(), "no answer after the prompt");
     visible_ = false;
     const fs::path path = UserStorage() / (name + L".kvpf");
+    // A save that no monitor answered keeps an existing profile rather than overwrite it.
+    const auto discovered = Discovered();
+    const bool noneAnswers = std::ranges::all_of(
+        discovered, [&](int m) { return connections_[m] == Connection::Silent; });
+    if (fit && before && noneAnswers && ReadFile(path) == before)
+        return;
     if (fit)
     {
         if (Check(fs::exists(path), "nothing was saved"))
         {
             profiles_.insert(name);
             MonitorControlsList list;
-            Check(kelvora::LoadProfile(list, path.u16string()) &&
-                      list.size() == Discovered().size(),
+            Check(kelvora::LoadProfile(list, path.u16string()) && list.size() == discovered.size(),
                   "the saved profile does not hold the connected monitors");
         }
     }
