@@ -319,7 +319,17 @@ class Win32PanelView final : public PanelView
 
     void EnableControl(Control control, bool enabled) override
     {
-        ::EnableWindow(ControlWindow(control), enabled ? TRUE : FALSE);
+        HWND window = ControlWindow(control);
+        // Disabling the control with the keyboard focus leaves the focus nowhere, and Tab then
+        // does nothing: it moves back to the tab stop before, which for a gain slider is the
+        // preset selector whose change collapsed them.
+        if (!enabled && ::GetFocus() == window)
+        {
+            if (HWND previous = ::GetNextDlgTabItem(PanelWindow.get(), window, TRUE);
+                previous && previous != window)
+                ::SetFocus(previous);
+        }
+        ::EnableWindow(window, enabled ? TRUE : FALSE);
     }
 
     void PlaceControl(Control control, UnitRect units) override

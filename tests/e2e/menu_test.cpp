@@ -213,6 +213,29 @@ TEST_F(ProfileMenu, ChoosingAProfileWritesItsValuesAndShowsThem)
         }
 }
 
+// A profile without Custom gains disables the gain sliders; the one with the keyboard focus hands
+// it on, or the panel's keys would reach no control. Found by the resident soak, seed 687057100.
+TEST_F(ProfileMenu, AGainSliderWithTheFocusHandsItOnWhenAProfileDisablesIt)
+{
+    const auto& panel = instance->Panel;
+    if (!panel.Visible())
+    {
+        ASSERT_TRUE(instance->ShowFromTray());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return panel.Foreground(); }));
+    panel.ChooseItem(TemperatureSelector, 0);
+    ASSERT_TRUE(WaitUntil([&] { return panel.Enabled(RedSlider); })) << "Custom was not chosen";
+    ASSERT_TRUE(panel.TabTo(GreenSlider));
+
+    panel.ChooseMenuItem(FirstProfileItem);
+    ASSERT_TRUE(WaitUntil([&] { return !panel.Enabled(GreenSlider); }));
+    ASSERT_TRUE(instance->Settle());
+    const HWND focus = panel.Focus();
+    ASSERT_NE(focus, nullptr) << "the focus was left nowhere";
+    EXPECT_TRUE(::IsWindowEnabled(focus));
+    EXPECT_TRUE(panel.TabTo(BrightnessSlider));
+}
+
 TEST_F(ProfileMenu, AProfileWhoseFileIsGoneDoesNothing)
 {
     fs::remove(UserStorage() / "morning.kvpf");
