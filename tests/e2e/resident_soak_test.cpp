@@ -258,6 +258,7 @@ class ResidentSoak
                      std::set<int> expected, std::int64_t DeviceValues::*field);
     void CheckShownValues(std::size_t mark);
     void CheckStorage();
+    bool HoldsConnected(const MonitorControlsList& saved) const;
     bool WaitForRefresh(std::size_t mark);
     std::size_t WorkingSet() const;
     void CheckHandles();
@@ -277,6 +278,9 @@ class ResidentSoak
     bool visible_ = false;
     int shownMonitor_ = 0;
     bool volumeKnown_ = true; // the shown monitor's record holds a volume
+    // A profile chosen from the menu replaced the records, and no rediscovery has rebuilt them.
+    bool profileChosen_ = false;
+    std::vector<MonitorDevice> devices_ = MonitorDevices();
     std::set<std::wstring> profiles_;
     HelperWindow other_;
 };
@@ -591,12 +595,47 @@ void ResidentSoak::Save()
         {
             profiles_.insert(name);
             MonitorControlsList list;
-            Check(kelvora::LoadProfile(list, path.u16string()) && list.size() == discovered.size(),
+            Check(kelvora::LoadProfile(list, path.u16string()) && HoldsConnected(list),
                   "the saved profile does not hold the connected monitors");
         }
     }
     else
         Check(!fs::exists(path) && !before, "a file with an unfit name appeared");
+}
+
+// A save writes the records the program holds: after a rediscovery, those of the connected
+// monitors in their order. A profile chosen from the menu leaves its records of monitors that are
+// not connected behind those of the connected ones, and lacks those it never knew.
+bool ResidentSoak::HoldsConnected(const MonitorControlsList& saved) const
+{
+    const auto device = [&](int monitor) {
+        const std::wstring& name = devices_.at(static_cast<std::size_t>(monitor)).Device;
+        return std::u16string(name.begin(), name.end());
+    };
+    const auto discovered = Discovered();
+    std::vector<std::u16string> connected;
+    for (const int m : discovered)
+        connected.push_back(device(m));
+    std::vector<std::u16string> names;
+    for (const auto& record : saved)
+        names.push_back(record.Device);
+    if (!profileChosen_)
+        return names == connected;
+    if (names.size() > static_cast<std::size_t>(ScenarioMonitors) ||
+        std::set(names.begin(), names.end()).size() != names.size())
+        return false;
+    bool others = false;
+    for (const auto& name : names)
+    {
+        const bool isConnected = std::ranges::find(connected, name) != connected.end();
+        bool known = false;
+        for (int m = 0; m < ScenarioMonitors; ++m)
+            known = known || device(m) == name;
+        if (!known || (isConnected && others))
+            return false;
+        others = others || !isConnected;
+    }
+    return true;
 }
 
 void ResidentSoak::LoadProfile()
@@ -608,6 +647,7 @@ void ResidentSoak::LoadProfile()
     what_ = "File menu profile item " + std::to_string(item);
     const auto mark = Mark();
     Panel().ChooseMenuItem(FirstProfileItem + static_cast<WPARAM>(item));
+    profileChosen_ = true;
     if (!Check(WaitUntil([&] { return WaitForRefresh(mark); }, EffectTimeout),
                "the profile was not applied and read back"))
         return;
@@ -635,6 +675,7 @@ void ResidentSoak::DeviceChange()
 {
     what_ += what_.empty() ? "device change" : ", device change";
     ChangeDevices();
+    profileChosen_ = false;
     const auto mark = Mark();
     // Windows sends it to every top-level window; it is handled inside any box that is open.
     if (!Check(SendAndWait(Panel().Window(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0,
