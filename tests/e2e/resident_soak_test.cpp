@@ -364,14 +364,34 @@ void ResidentSoak::ChangeDevices()
              ConnectionWord(connections_[monitor]);
 }
 
+// A press shows the panel when it is hidden and changes nothing while it is shown. A
+// double-click's second press may give the foreground to the notification area, as a click on
+// the taskbar does, after the first press showed the panel, which then hides: the program ignores
+// the double-click itself. Which happens is the shell's doing, so after a double-click either
+// state is right, once the presses and what they started have been handled.
 void ResidentSoak::TrayClick()
 {
     const int kind = Pick(0, 2);
     what_ = kind == 0 ? "tray left click" : kind == 1 ? "tray right click" : "tray double-click";
+    const HWND icon = TrayIconWindow();
     const auto mark = Mark();
     if (!Check(ClickTrayIcon(kind == 1 ? MouseButton::Right : MouseButton::Left, kind == 2 ? 2 : 1),
                "no single tray icon to press"))
         return;
+    if (kind == 2)
+    {
+        // The icon's thread answers a sent message before it takes the next input, so its second
+        // answer comes after the presses; the panel's thread then handles what they started.
+        for (int ping = 0; ping < 2; ++ping)
+            SendAndWait(icon, WM_NULL, 0, 0, PingMilliseconds);
+        Answers();
+        Answers();
+        if (!Panel().Visible())
+        {
+            visible_ = false;
+            return;
+        }
+    }
     visible_ = true;
     if (Check(WaitUntil([&] { return Panel().Visible(); }, EffectTimeout),
               "a press on the tray icon did not show the panel"))
