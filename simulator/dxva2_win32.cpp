@@ -142,6 +142,7 @@ void StartSession()
 
     OpenCallLog(logPath);
     sim::SetDisplayResolver(ResolveDisplay);
+    sim::KeepCallLog(false);
     sim::SetCallHook([](const sim::CallRecord& record) {
         AppendLine(sim::FormatCallRecord(record));
         const auto& errors = sim::HandleErrors();

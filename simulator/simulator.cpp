@@ -36,6 +36,7 @@ std::map<std::uintptr_t, HandleEntry> Handles;
 // Never reset, so that a handle of an earlier world is never mistaken for a new one.
 std::uintptr_t NextHandle = 0x1000;
 std::vector<CallRecord> Calls;
+bool KeepCalls = true;
 std::vector<std::string> DestroyErrors;
 Dword LastErrorCode = 0;
 
@@ -120,9 +121,10 @@ WinBool Finish(CallRecord& record, Dword error)
     record.Result = error == 0;
     if (error != 0)
         LastErrorCode = error;
-    Calls.push_back(record);
+    if (KeepCalls)
+        Calls.push_back(record);
     if (CallHook)
-        CallHook(Calls.back());
+        CallHook(record);
     return record.Result ? 1 : 0;
 }
 
@@ -353,6 +355,13 @@ const std::vector<CallRecord>& CallLog()
 void ClearCallLog()
 {
     Calls.clear();
+}
+
+void KeepCallLog(bool keep)
+{
+    KeepCalls = keep;
+    if (!keep)
+        Calls.clear();
 }
 
 std::string FormatCallRecord(const CallRecord& record)

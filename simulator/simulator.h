@@ -42,6 +42,10 @@ struct CallRecord
 
 const std::vector<CallRecord>& CallLog();
 void ClearCallLog();
+// Whether calls are kept in memory for CallLog (the default). The replacement dxva2.dll hands
+// each to its file through the call hook and keeps none: a resident program would otherwise
+// hold every call it ever made, and its working set would grow by them.
+void KeepCallLog(bool keep);
 
 // One line of the call log file: "<Function> monitor=<m> args=<a>,<b> result=<0|1>".
 std::string FormatCallRecord(const CallRecord& record);

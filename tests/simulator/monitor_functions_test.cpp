@@ -483,6 +483,14 @@ TEST_F(MonitorFunctionsTest, LogsEveryCallWithMonitorArgumentsAndResult)
 
     ClearCallLog();
     EXPECT_TRUE(CallLog().empty());
+
+    // Handed to the hook alone, as the replacement dxva2.dll has them.
+    KeepCallLog(false);
+    SetMonitorContrast(handles[1], 40);
+    KeepCallLog(true);
+    EXPECT_TRUE(CallLog().empty());
+    ASSERT_EQ(hooked.size(), 8u);
+    EXPECT_EQ(hooked.back().Function, "SetMonitorContrast");
 }
 
 TEST_F(MonitorFunctionsTest, ReportsEveryChangeButNoReadOrRefusal)
