@@ -364,34 +364,27 @@ void ResidentSoak::ChangeDevices()
              ConnectionWord(connections_[monitor]);
 }
 
-// A press shows the panel when it is hidden and changes nothing while it is shown. A
-// double-click's second press may give the foreground to the notification area, as a click on
-// the taskbar does, after the first press showed the panel, which then hides: the program ignores
-// the double-click itself. Which happens is the shell's doing, so after a double-click either
-// state is right, once the presses and what they started have been handled.
+// A press on the icon shows the hidden panel. A press while it is shown, and a double-click's
+// second press, may give the foreground to the notification area, as a click on the taskbar
+// does, and the panel then hides; under Wine that comes before or after the press's own message
+// to the program, as the two threads run (seeds 1777179418, 2744772049, 2058105344). So the soak
+// presses only the hidden panel's icon, once, and leaves the rest to the end-to-end tests; a
+// shown panel is first closed as another program closes it.
 void ResidentSoak::TrayClick()
 {
-    const int kind = Pick(0, 2);
-    what_ = kind == 0 ? "tray left click" : kind == 1 ? "tray right click" : "tray double-click";
-    const HWND icon = TrayIconWindow();
+    const bool right = Chance(50);
+    what_ = right ? "tray right click" : "tray left click";
+    if (Panel().Visible())
+    {
+        Panel().SendClose();
+        if (!Check(WaitUntil([&] { return !Panel().Visible(); }, EffectTimeout) && Answers(),
+                   "a close request did not hide the panel"))
+            return;
+    }
     const auto mark = Mark();
-    if (!Check(ClickTrayIcon(kind == 1 ? MouseButton::Right : MouseButton::Left, kind == 2 ? 2 : 1),
+    if (!Check(ClickTrayIcon(right ? MouseButton::Right : MouseButton::Left),
                "no single tray icon to press"))
         return;
-    if (kind == 2)
-    {
-        // The icon's thread answers a sent message before it takes the next input, so its second
-        // answer comes after the presses; the panel's thread then handles what they started.
-        for (int ping = 0; ping < 2; ++ping)
-            SendAndWait(icon, WM_NULL, 0, 0, PingMilliseconds);
-        Answers();
-        Answers();
-        if (!Panel().Visible())
-        {
-            visible_ = false;
-            return;
-        }
-    }
     visible_ = true;
     if (Check(WaitUntil([&] { return Panel().Visible(); }, EffectTimeout),
               "a press on the tray icon did not show the panel"))
