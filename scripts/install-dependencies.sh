@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ clang lld libclang-rt-14-dev clang-format
     googletest libgtest-dev libgmock-dev
     g++-mingw-w64-x86-64-posix wine64
-    xvfb xauth imagemagick fonts-symbola fonts-dejavu-core
+    xvfb xauth libx11-dev imagemagick fonts-symbola fonts-dejavu-core
     nsis zip
     "$@"
 )

@@ -3,7 +3,9 @@
 #   bash scripts/soak.sh              1000 /save and /load runs of kelvora.exe as a second
 #                                     instance beside a resident one (KELVORA_SOAK_RUNS sets them);
 #   bash scripts/soak.sh resident N   one resident kelvora.exe through N events of a user and of
-#                                     Windows, while monitors vanish, come back and fall silent.
+#                                     Windows, while monitors vanish, come back and fall silent;
+#                                     a stand-in for a window manager confirms the maps of windows,
+#                                     so that Wine hides the panel at once, as Windows does.
 # KELVORA_SOAK_SEED replays a seed, KELVORA_BUILD names the build folder of the Windows target
 # (default build/mingw).
 set -euo pipefail
@@ -35,6 +37,7 @@ cmake --build "$build" --target kelvora simulator_dxva2 e2e_tests e2e_document_o
 . scripts/wine-session.sh
 trap stop_session EXIT
 start_three_screens
+if [ "$mode" = resident ]; then start_wm_state_keeper "$build"; fi
 install_simulator "$build/simulator/dxva2.dll"
 start_own_wineserver soak
 

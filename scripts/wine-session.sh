@@ -5,6 +5,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 KELVORA_XVFB_PID=
+KELVORA_KEEPER_PID=
 
 start_display() { # [screen geometry...]; XVFB_EXTRA: an array of further Xvfb options
     if [ -n "${DISPLAY:-}" ] && [ -z "${KELVORA_FORCE_XVFB:-}" ]; then return; fi
@@ -38,6 +39,19 @@ start_three_screens() {
     KELVORA_FORCE_XVFB=1 start_display 1920x1080x24 1280x1024x24 1600x900x24
 }
 
+# In a headless X server Wine waits 2 s at every hide of a window for a window manager to confirm
+# the window's map, and holds the window's thread meanwhile; under a window manager, as on
+# Windows, a hide is immediate. The long resident soak starts a stand-in that gives only that
+# confirmation (tests/x11/wm_state_keeper.cpp), built beside the given build folder.
+start_wm_state_keeper() { # build folder
+    local keeper=$1/wm_state_keeper source=$KELVORA_ROOT/tests/x11/wm_state_keeper.cpp
+    if [ ! -x "$keeper" ] || [ "$source" -nt "$keeper" ]; then
+        g++ -std=c++20 -Wall -Wextra -Werror -O2 -o "$keeper" "$source" -lX11
+    fi
+    "$keeper" </dev/null >/dev/null 2>&1 &
+    KELVORA_KEEPER_PID=$!
+}
+
 start_wineserver() {
     # A server that already runs for the prefix (one left by an interrupted run) serves as well.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
@@ -46,6 +60,7 @@ start_wineserver() {
 
 stop_session() {
     "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    if [ -n "$KELVORA_KEEPER_PID" ]; then kill "$KELVORA_KEEPER_PID" 2>/dev/null || true; fi
     if [ -n "$KELVORA_XVFB_PID" ]; then kill "$KELVORA_XVFB_PID" 2>/dev/null || true; fi
 }
 

@@ -276,6 +276,7 @@ class ResidentSoak
     fs::path connectionsFile_;
     std::array<Connection, ScenarioMonitors> connections_{};
     bool visible_ = false;
+    std::chrono::steady_clock::time_point lastTrayPress_{};
     int shownMonitor_ = 0;
     bool volumeKnown_ = true; // the shown monitor's record holds a volume
     // A profile chosen from the menu replaced the records, and no rediscovery has rebuilt them.
@@ -381,7 +382,12 @@ void ResidentSoak::TrayClick()
                    "a close request did not hide the panel"))
             return;
     }
+    // Two presses within the double-click time are a double-click, which the program ignores;
+    // two events are two users' clicks, not one.
+    const auto doubleClickTime = std::chrono::milliseconds(::GetDoubleClickTime());
+    WaitUntil([&] { return std::chrono::steady_clock::now() - lastTrayPress_ > doubleClickTime; });
     const auto mark = Mark();
+    lastTrayPress_ = std::chrono::steady_clock::now();
     if (!Check(ClickTrayIcon(right ? MouseButton::Right : MouseButton::Left),
                "no single tray icon to press"))
         return;
