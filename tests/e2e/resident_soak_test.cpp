@@ -383,13 +383,14 @@ void ResidentSoak::TrayClick()
             return;
     }
     // Two presses within the double-click time are a double-click, which the program ignores;
-    // two events are two users' clicks, not one.
-    const auto doubleClickTime = std::chrono::milliseconds(::GetDoubleClickTime());
-    WaitUntil([&] { return std::chrono::steady_clock::now() - lastTrayPress_ > doubleClickTime; });
+    // two events are two users' clicks, not one. The margin covers the difference between this
+    // clock and the one that stamps the input.
+    const auto apart = std::chrono::milliseconds(::GetDoubleClickTime()) + 100ms;
+    WaitUntil([&] { return std::chrono::steady_clock::now() - lastTrayPress_ > apart; });
     const auto mark = Mark();
+    const bool pressed = ClickTrayIcon(right ? MouseButton::Right : MouseButton::Left);
     lastTrayPress_ = std::chrono::steady_clock::now();
-    if (!Check(ClickTrayIcon(right ? MouseButton::Right : MouseButton::Left),
-               "no single tray icon to press"))
+    if (!Check(pressed, "no single tray icon to press"))
         return;
     visible_ = true;
     if (Check(WaitUntil([&] { return Panel().Visible(); }, EffectTimeout),
@@ -432,13 +433,18 @@ void ResidentSoak::Slider()
     static constexpr WORD Keys[] = {VK_RIGHT, VK_LEFT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
     static constexpr const char* KeyNames[] = {"Right",    "Left", "PageUp",
                                                "PageDown", "Home", "End"};
-    // The gain sliders take the focus only while Custom enables them.
+    what_ = "a key on a slider";
+    if (!ShowPanel())
+        return;
+    // The gain sliders take the focus only while Custom enables them, as the panel shows it once
+    // shown: showing it reads the monitor, and a reset may have taken Custom away (seed
+    // 2923118508, event 375).
     const bool custom = Panel().Enabled(RedSlider);
     const SliderSpec& slider = Sliders[Pick(0, custom ? 3 : 2)];
     const int key = Pick(0, 5);
     const bool ctrl = Chance(30);
     what_ = std::string(ctrl ? "Ctrl+" : "") + KeyNames[key] + " on the " + slider.Name + " slider";
-    if (!ShowPanel() || !FocusControl(slider.Control))
+    if (!FocusControl(slider.Control))
         return;
     const bool shownVolumeKnown = volumeKnown_;
     const auto mark = Mark();
