@@ -68,6 +68,16 @@ void ShowRecord(PanelView& view, const MonitorControls& record)
                          FindItemByData(view, Control::InputSelector, record.Input));
 }
 
+// A rebuild keeps the selector's index and a refresh may select another item, while discovery
+// numbers the monitors afresh: a monitor that drops off or comes back renumbers the others. A
+// picked monitor is the one the panel shows, so that no slider or reset reaches a monitor the
+// user cannot see; 0, every monitor until the user picks one, stays as it is.
+void FollowShownMonitor(std::int64_t shownNumber)
+{
+    if (SelectedMonitorNumber != 0 && shownNumber != 0)
+        SelectedMonitorNumber = shownNumber;
+}
+
 } // namespace
 
 std::int64_t SelectorMonitorNumber(PanelView& view)
@@ -97,7 +107,9 @@ void RefreshPanel(PanelView& view, std::int64_t force)
     if (record == nullptr)
         return;
     // A copy: the view's calls must not be able to pull the record from under us.
-    ShowRecord(view, MonitorControls(*record));
+    const MonitorControls shown(*record);
+    ShowRecord(view, shown);
+    FollowShownMonitor(shown.Number);
 }
 
 void FillMonitorSelector(PanelView& view)
@@ -117,6 +129,7 @@ void FillMonitorSelector(PanelView& view)
         view.AppendItem(Control::MonitorSelector, DecimalText(record.Number) + u": " + record.Name,
                         record.Number);
     view.SelectIndex(Control::MonitorSelector, keep);
+    FollowShownMonitor(SelectorMonitorNumber(view));
 }
 
 } // namespace kelvora

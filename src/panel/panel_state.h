@@ -6,8 +6,9 @@
 namespace kelvora
 {
 
-// The monitor the handlers act on: the Number of the selected item's monitor as the event loop or
-// the selector's handler last set it, 0 when nothing was selected (then every monitor is targeted).
+// The monitor the handlers act on: the Number of the monitor the panel shows once the user has
+// picked one (a rebuild or refresh that shows another record moves it along), 0 when nothing was
+// selected (then every monitor is targeted).
 extern std::int64_t SelectedMonitorNumber;
 
 // On while the selected monitor uses custom gains: the panel is expanded and the gains enabled.

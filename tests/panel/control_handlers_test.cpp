@@ -29,6 +29,16 @@ class ControlHandlersTest : public test::PanelTest
         HandleControlChange(view, slider);
     }
 
+    // Monitors come or go as simulator connections say, and the panel hears of it as it does
+    // of a device change: a rebuild, then a forced refresh.
+    void DeviceChange(std::string_view connections)
+    {
+        std::string error;
+        ASSERT_TRUE(simulator::ApplyConnections(connections, error)) << error;
+        FillMonitorSelector(view);
+        RefreshPanel(view, 1);
+    }
+
     std::ptrdiff_t EventIndex(std::string_view prefix) const
     {
         const auto found = std::ranges::find_if(
@@ -428,6 +438,69 @@ TEST_F(ControlHandlersTest, PickingAMonitorShowsTheOneTheItemNames)
     EXPECT_TRUE(WritesOn(0).empty());
     EXPECT_EQ(WritesOn(1), std::vector<std::string>{"SetMonitorBrightness 60"});
     EXPECT_TRUE(WritesOn(2).empty());
+}
+
+// A DisplayPort monitor drops off when it sleeps and comes back when it wakes; every device
+// change rebuilds the list and renumbers the monitors. A monitor the user picked must stay the
+// one the panel shows, or sliders and a factory reset reach a monitor the user cannot see.
+TEST_F(ControlHandlersTest, APickedMonitorIsTheOneShownAfterMonitorsComeAndGo)
+{
+    // A slider move, then a confirmed reset: both must reach the shown monitor and no other.
+    const auto expectChangesReach = [this](int shown, int other) {
+        ClearLogs();
+        Move(BrightnessSlider, 37);
+        EXPECT_EQ(WritesOn(shown), std::vector<std::string>{"SetMonitorBrightness 37"});
+        EXPECT_TRUE(WritesOn(other).empty());
+        ClearLogs();
+        HandleControlChange(view, ResetButton);
+        EXPECT_EQ(std::ranges::count(WritesOn(shown), "RestoreMonitorFactoryDefaults"), 1);
+        EXPECT_TRUE(WritesOn(other).empty()) << "a reset of a monitor the panel does not show";
+    };
+    LoadWorld(test::TwoMonitors);
+    Select(MonitorSelector, 1);
+    HandleControlChange(view, MonitorSelector);
+    EXPECT_EQ(SelectedMonitorNumber, 2);
+
+    {
+        SCOPED_TRACE("monitor 1 drops off: the other one is shown as 1");
+        DeviceChange("0 absent");
+        EXPECT_EQ(view.ShownText(MonitorSelector).substr(0, 3), u"1: ");
+        EXPECT_EQ(SelectedMonitorNumber, 1);
+        expectChangesReach(1, 0);
+    }
+    {
+        SCOPED_TRACE("monitor 1 comes back and is shown");
+        DeviceChange("0 present");
+        EXPECT_EQ(SelectorMonitorNumber(view), 1);
+        EXPECT_EQ(SelectedMonitorNumber, 1);
+        expectChangesReach(0, 1);
+    }
+    {
+        SCOPED_TRACE("monitor 1 drops off again while the reset box is open");
+        ClearLogs();
+        view.AnswerReset = [this] {
+            DeviceChange("0 absent");
+            return true;
+        };
+        HandleControlChange(view, ResetButton);
+        EXPECT_EQ(std::ranges::count(WritesOn(1), "RestoreMonitorFactoryDefaults"), 1);
+        EXPECT_TRUE(WritesOn(0).empty());
+    }
+}
+
+// Until the user picks a monitor, every handler acts on every monitor, whatever the selector
+// shows after a device change.
+TEST_F(ControlHandlersTest, NoPickedMonitorStillMeansEveryMonitorAfterADeviceChange)
+{
+    LoadWorld(test::ThreeMonitors);
+    SelectedMonitorNumber = 0;
+    DeviceChange("1 absent");
+    EXPECT_EQ(SelectedMonitorNumber, 0);
+
+    ClearLogs();
+    Move(ContrastSlider, 64);
+    for (int m : {0, 2})
+        EXPECT_EQ(WritesOn(m), std::vector<std::string>{"SetMonitorContrast 64"}) << m;
 }
 
 TEST_F(ControlHandlersTest, LabelsAndValueTextsHaveNoHandler)

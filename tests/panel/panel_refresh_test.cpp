@@ -324,10 +324,11 @@ TEST_F(FillMonitorSelectorTest, KeepsTheSelectedIndexEvenPastTheEnd)
         EXPECT_EQ(view.Selectors[MonitorSelector].Selected, c.selectedAfter);
         EXPECT_EQ(SelectedMonitorNumber, c.selected + 1);
     }
-    // The device change's refresh then falls back to monitor 1.
+    // The device change's refresh then falls back to monitor 1, and the picked monitor with it.
     RefreshPanel(view, 1);
     EXPECT_EQ(view.Selectors[MonitorSelector].Selected, 0);
     EXPECT_EQ(LastRefreshMonitor, 1);
+    EXPECT_EQ(SelectedMonitorNumber, 1);
 }
 
 TEST_F(FillMonitorSelectorTest, RebuildsTheListFromTheConnectedMonitorsAlone)
