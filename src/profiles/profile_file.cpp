@@ -564,9 +564,14 @@ bool ParseProfile(std::string_view bytes, MonitorControlsList& list)
 
 bool SaveProfile(const MonitorControlsList& list, const std::u16string& path)
 {
-    if (path.empty())
+    // The reader's bounds: a file beyond them would replace the old profile with one that no
+    // load accepts.
+    if (path.empty() || list.size() > MaxProfileRecords)
         return false;
-    return platform::ReplaceFileContents(path, ProfileText(list));
+    const std::string text = ProfileText(list);
+    if (text.size() > MaxProfileBytes)
+        return false;
+    return platform::ReplaceFileContents(path, text);
 }
 
 bool LoadProfile(MonitorControlsList& list, const std::u16string& path)

@@ -14,7 +14,9 @@ namespace kelvora
 {
 
 // Replaces the file at path with the list's profile text; true when the whole text was written.
-// An existing file is replaced only by a completely written one.
+// An existing file is replaced only by a completely written one, and only by one that
+// LoadProfile reads: a list of more than MaxProfileRecords records, or a text of more than
+// MaxProfileBytes bytes, is not saved and leaves the file as it was.
 bool SaveProfile(const MonitorControlsList& list, const std::u16string& path);
 
 // Replaces the list with the file's records; false, with the list untouched, when the file

@@ -325,6 +325,51 @@ TEST_F(ApplyProfileTest, CommandLineLoadOfAResetProfileDoesNotReset)
     EXPECT_EQ(simulator::Monitor(0).Stored.Brightness, 20u);
 }
 
+// A scheduler's "/load" or "/save" leaves every monitor with its settings stored, whatever the
+// profile held: a failed load applies the list as it was, and a save stores before it reads.
+TEST_F(ApplyProfileTest, CommandLineActionsHaveEveryMonitorStoreItsSettings)
+{
+    TemporaryFolder user;
+    UserProfileFolder = user.Text();
+    WriteBytes(user.Native(u"broken.kvpf"), "[{\"Number\": 1},");
+    const Words cases[] = {
+        {u"/load", u"missing"},
+        {u"/load", u"broken"},
+        {u"/save", u"evening"},
+    };
+    for (const Words& parameters : cases)
+    {
+        SCOPED_TRACE(std::string(parameters[0].begin(), parameters[0].end()));
+        simulator::ClearCallLog();
+        simulator::Monitor(0).Stored.Brightness = 0;
+        DiscoverMonitors();
+        MonitorSettings.clear();
+        RunCommandLineActions(parameters);
+        EXPECT_EQ(Calls("SaveCurrentMonitorSettings"), 1);
+        EXPECT_EQ(simulator::Monitor(0).Stored.Brightness, 50u);
+    }
+}
+
+// A profile of 1024 records applied while a monitor it lacks is connected gains that monitor's
+// record; saved, it would hold 1025 records, which no load accepts.
+TEST_F(ApplyProfileTest, ASaveThatWouldOutgrowAProfileKeepsTheFile)
+{
+    TemporaryFolder user;
+    UserProfileFolder = user.Text();
+    MonitorControls absent;
+    absent.Device = u"\\\\.\\DISPLAY9\\Monitor0";
+    const MonitorControlsList full(MaxProfileRecords, absent);
+    const std::string text = ProfileText(full);
+    WriteBytes(user.Native(u"big.kvpf"), text);
+    DiscoverMonitors();
+
+    RunCommandLineActions({u"/load", u"big", u"/save", u"big"});
+
+    EXPECT_EQ(MonitorSettings.size(), MaxProfileRecords + 1);
+    EXPECT_TRUE(ReadBytes(user.Native(u"big.kvpf")) == text) << "the profile was replaced";
+    EXPECT_EQ(user.Names(), std::vector<std::u16string>{u"big.kvpf"});
+}
+
 // A scheduled "/save" while the monitors sleep, or in a session that shows none, must not
 // replace a good profile with nothing; a new name still gets its file.
 TEST(SaveWithoutAnswersTest, KeepsAnExistingProfileWhenNoMonitorAnswered)

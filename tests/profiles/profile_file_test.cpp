@@ -522,6 +522,52 @@ TEST_F(ProfileFileTest, AFileLargerThanOneMebibyteIsUnreadable)
     EXPECT_EQ(loaded, thousand);
 }
 
+// A save writes only what a load accepts: a list grown past the bounds by a monitor that the
+// loaded profile lacked, or text grown by the members a record lacked, would otherwise replace
+// the user's profile with a file that never loads again.
+TEST_F(ProfileFileTest, ASaveBeyondWhatALoadAcceptsKeepsTheExistingFile)
+{
+    const auto records = [](std::size_t count) {
+        MonitorControlsList list(count);
+        for (std::size_t i = 0; i < count; ++i)
+            list[i].Number = static_cast<std::int64_t>(i + 1);
+        return list;
+    };
+    // One record whose text is exactly size bytes long.
+    const auto recordOfSize = [](std::size_t size) {
+        MonitorControlsList list(1);
+        list[0].Name = std::u16string(size - ProfileText(list).size(), u'n');
+        return list;
+    };
+    struct Case
+    {
+        const char* name;
+        MonitorControlsList list;
+        bool saved;
+    } const cases[] = {
+        {"1024 records", records(MaxProfileRecords), true},
+        {"1025 records", records(MaxProfileRecords + 1), false},
+        {"exactly 1 MiB", recordOfSize(MaxProfileBytes), true},
+        {"one byte more", recordOfSize(MaxProfileBytes + 1), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder.Native(u"p.kvpf"), "[]");
+        EXPECT_EQ(SaveProfile(c.list, folder.Text(u"p.kvpf")), c.saved);
+        MonitorControlsList loaded = Sentinel();
+        EXPECT_TRUE(LoadProfile(loaded, folder.Text(u"p.kvpf")));
+        // Compared whole but not printed: a failure would print a mebibyte.
+        EXPECT_TRUE(loaded == (c.saved ? c.list : MonitorControlsList{}))
+            << loaded.size() << " records loaded";
+        EXPECT_EQ(folder.Names(), std::vector<std::u16string>{u"p.kvpf"});
+
+        fs::remove(folder.Native(u"p.kvpf"));
+        EXPECT_EQ(SaveProfile(c.list, folder.Text(u"p.kvpf")), c.saved);
+        EXPECT_EQ(folder.Names().size(), c.saved ? 1u : 0u) << "a refused save writes no file";
+    }
+}
+
 TEST_F(ProfileFileTest, FailedLoadLeavesTheListAlone)
 {
     WriteBytes(folder.Native(u"bad.kvpf"), "[{\"Number\": 1},");
