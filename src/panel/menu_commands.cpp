@@ -25,6 +25,32 @@ constexpr std::u16string_view AboutText = u"Kelvora adjusts your monitors over D
                                           u"v" KELVORA_VERSION_TEXT;
 constexpr std::u16string_view HelpFileName = u"KelvoraReadme.html";
 
+// A menu takes "&" as the mark of the next letter's shortcut, so "R&D" would read "RD" with the
+// D underlined; "&&" shows one "&". The command reads the item's text back, so it undoes this.
+std::u16string MenuTextOfName(std::u16string_view name)
+{
+    std::u16string text;
+    for (const char16_t character : name)
+    {
+        if (character == u'&')
+            text += u'&';
+        text += character;
+    }
+    return text;
+}
+
+std::u16string NameOfMenuText(std::u16string_view text)
+{
+    std::u16string name;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        name += text[i];
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&')
+            ++i;
+    }
+    return name;
+}
+
 void SaveNamedProfile(PanelView& view)
 {
     const std::u16string name = TrimSpaces(
@@ -66,7 +92,7 @@ void NumberAsConnected(MonitorControlsList& list)
 void ApplyProfileItem(PanelView& view, std::int64_t item)
 {
     // The identifier only numbers the list; the file is found again by its name.
-    if (!LoadProfileByName(view.MenuItemText(item)))
+    if (!LoadProfileByName(NameOfMenuText(view.MenuItemText(item))))
         return;
     ApplyLoadedProfile(MonitorSettings, false);
     NumberAsConnected(MonitorSettings);
@@ -86,7 +112,7 @@ void BuildMenu(PanelView& view)
                             {0, u"", true},
                         }};
     for (ProfileItem& profile : ListProfiles())
-        file.Entries.push_back({profile.Id, std::move(profile.Text), false});
+        file.Entries.push_back({profile.Id, MenuTextOfName(profile.Text), false});
 
     const MenuDefinition help{u"Help",
                               {

@@ -95,6 +95,8 @@ TEST_F(MenuCommandsTest, MenuListsFixedItemsThenUserThenCommonProfiles)
         {{u"evening"}, {u"shared"}, {{1001, u"evening", false}, {1002, u"shared", false}}},
         {{}, {u"shared"}, {{1001, u"shared", false}}},
         {{u"both"}, {u"both"}, {{1001, u"both", false}, {1002, u"both", false}}},
+        // A menu takes "&" as the mark of the next letter's shortcut: shown as the name reads.
+        {{u"R&D"}, {u"a&&b&"}, {{1001, u"R&&D", false}, {1002, u"a&&&&b&&", false}}},
     };
     for (const Case& c : cases)
     {
@@ -326,6 +328,27 @@ TEST_F(MenuCommandsTest, ProfileItemAppliesTheCommonFolderFileFirst)
                   0);
     }
     EXPECT_EQ(view.MenuBuilds, builds);
+}
+
+TEST_F(MenuCommandsTest, AProfileWhoseNameHoldsAnAmpersandAppliesThatFile)
+{
+    LoadWorld(test::TwoMonitors);
+    for (const auto& [name, brightness] : {std::pair{u"R&D", 20}, {u"R&&D", 30}, {u"RD", 40}})
+    {
+        MonitorControlsList profile = MonitorSettings;
+        profile[0].Brightness = brightness;
+        ASSERT_TRUE(SaveProfile(profile, InFolder(UserProfileFolder, name)));
+    }
+    BuildMenu(view);
+    for (std::int64_t item = 1001; item <= 1003; ++item)
+    {
+        const std::u16string text = view.MenuItemText(item);
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        const int expected = text == u"R&&D" ? 20 : text == u"R&&&&D" ? 30 : 40;
+        simulator::Monitor(0).Current.Brightness = 50;
+        HandleMenuItem(view, item);
+        EXPECT_EQ(simulator::Monitor(0).Current.Brightness, static_cast<Dword>(expected));
+    }
 }
 
 // Found by the resident soak (seed 3): a profile saved while another set of monitors was
