@@ -20,11 +20,12 @@ class FindMonitorControlsTest : public ::testing::Test
 {
   protected:
     // Index:                 number  device         device path
-    MonitorControlsList list{Record(1, u"\\\\.\\D1", u""),       // 0
-                             Record(2, u"\\\\.\\D2", u"path-b"), // 1
-                             Record(3, u"\\\\.\\D3", u"path-a"), // 2
-                             Record(4, u"\\\\.\\D4", u"path-a"), // 3
-                             Record(2, u"", u"")};               // 4
+    MonitorControlsList list{Record(1, u"\\\\.\\D1", u""),                   // 0
+                             Record(2, u"\\\\.\\D2", u"path-b"),             // 1
+                             Record(3, u"\\\\.\\D3", u"path-a"),             // 2
+                             Record(4, u"\\\\.\\D4", u"path-a"),             // 3
+                             Record(2, u"", u""),                            // 4
+                             Record(5, u"\\\\.\\D5\\Monitor10", u"path-c")}; // 5
 
     std::ptrdiff_t IndexOf(std::int64_t number, std::u16string_view path,
                            std::u16string_view device)
@@ -54,6 +55,11 @@ TEST_F(FindMonitorControlsTest, KeysInOrderEachOverTheWholeList)
         {-1, u"", u"", -1},
         {0, u"", u"\\\\.\\D9", -1},
         {4, u"", u"", 3},
+        // Names and paths match whole: Monitor1 is not Monitor10, path-c not path-c2.
+        {0, u"", u"\\\\.\\D5\\Monitor1", -1},
+        {0, u"", u"\\\\.\\D5\\Monitor10", 5},
+        {0, u"path-c2", u"", -1},
+        {0, u"path", u"", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IndexOf(c.number, c.path, c.device), c.expected)

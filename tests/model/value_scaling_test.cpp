@@ -34,6 +34,7 @@ TEST(ValueScaling, WorkedValuesAndRangeEdges)
         {false, 11, 10, 100, 1},
         {false, 128, 0, 255, 50},
         {false, 1, 0, 10, 10},
+        {false, 9, 0, 120, 7}, // 9 / 1.2000000477 is 7.4999997, a float 7.4999995, not 7.5
         // Percent outside 0..100, as a failed read (-1) leaves it.
         {true, -1, 20, 80, 20},
         {true, 101, 20, 80, 80},

@@ -238,9 +238,11 @@ TEST_F(ControlHandlersTest, VolumeForEveryRecordLeavesUnreadableVolumesAlone)
     // With Ctrl the readable ones still take it.
     SetUpThreeRecords();
     MonitorSettings[2].Volume = -1;
+    MonitorSettings[1].Volume = 0; // muted, yet known
     view.CtrlDown = true;
     Move(VolumeSlider, 30);
     EXPECT_EQ(WritesOn(0), std::vector<std::string>{"SetVCPFeature 98,30"});
+    EXPECT_EQ(WritesOn(1), std::vector<std::string>{"SetVCPFeature 98,30"});
 }
 
 TEST_F(ControlHandlersTest, InputGoesToTheSelectedMonitorOnlyAndNeedsOne)
@@ -351,6 +353,11 @@ TEST_F(ControlHandlersTest, ResetAsksFirstAndTakesCtrlAndRecordsOnlyAfterTheAnsw
             simulator::Monitor(m).Current.Brightness = 10;
         SelectedMonitorNumber = c.selected;
         Select(MonitorSelector, 1);
+        // Read a second ago: only a forced refresh reads it again after the reset.
+        now += 1000;
+        RefreshPanel(view, 1);
+        now += 1000;
+        ClearLogs();
         view.CtrlDown = c.ctrlAtClick;
         view.AnswerReset = [&] {
             view.CtrlDown = c.ctrlAtAnswer;

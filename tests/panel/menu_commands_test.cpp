@@ -387,6 +387,25 @@ TEST_F(MenuCommandsTest, AProfileSavedWithOtherMonitorsShowsAndWritesTheMonitors
     EXPECT_TRUE(WritesOn(1).empty());
 }
 
+// A record can answer to two connected monitors, to one by its device path and to the other by
+// its device name: it stays one record, numbered for the first, not a copy for each.
+TEST_F(MenuCommandsTest, ARecordMatchingTwoConnectedMonitorsStaysOneRecord)
+{
+    LoadWorld(test::TwoMonitors);
+    MonitorControls both = MonitorSettings[0];
+    both.Device = MonitorSettings[1].Device;
+    both.Brightness = 20;
+    ASSERT_TRUE(SaveProfile({both, Absent(3)}, InFolder(UserProfileFolder, u"moved")));
+    BuildMenu(view);
+
+    HandleMenuItem(view, 1001);
+
+    ASSERT_EQ(MonitorSettings.size(), 2u);
+    EXPECT_EQ(MonitorSettings[0].DevicePath, both.DevicePath);
+    EXPECT_EQ(MonitorSettings[0].Number, 1);
+    EXPECT_EQ(MonitorSettings[1].DevicePath, Absent(3).DevicePath);
+}
+
 TEST_F(MenuCommandsTest, OtherIdentifiersDoNothing)
 {
     LoadWorld(test::TwoMonitors);

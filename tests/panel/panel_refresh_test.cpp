@@ -215,6 +215,30 @@ TEST_F(RefreshPanelTest, TemperatureCodeSelectsThePresetAndTheCustomMode)
     }
 }
 
+// The record of a monitor that is not connected is shown as its profile left it: a code beyond
+// every preset selects none, rather than the preset its low bits would name.
+TEST_F(RefreshPanelTest, AStoredCodeBeyondEveryPresetSelectsNone)
+{
+    LoadWorld(test::TwoMonitors);
+    std::string error;
+    ASSERT_TRUE(simulator::ApplyConnections("1 absent", error)) << error;
+    for (const std::int64_t code : {std::int64_t{1} << 32, (std::int64_t{1} << 32) + 3})
+    {
+        SCOPED_TRACE(code);
+        MonitorSettings[1] = Absent(2);
+        MonitorSettings[1].Temperature = code;
+        Select(MonitorSelector, 1);
+        Select(TemperatureSelector, 5);
+
+        RefreshPanel(view, 1);
+
+        EXPECT_EQ(view.Texts[Index(BrightnessValue)], u"77") << "the stored record is shown";
+        EXPECT_EQ(view.Selectors[TemperatureSelector].Selected, -1);
+        EXPECT_EQ(view.Texts[Index(TemperatureValue)], u"");
+        EXPECT_FALSE(CustomColorMode);
+    }
+}
+
 TEST_F(RefreshPanelTest, ModeIsAppliedAgainWhenItDidNotChange)
 {
     LoadWorld(test::TwoMonitors);

@@ -412,6 +412,13 @@ TEST(SaveWithoutAnswersTest, KeepsAnExistingProfileWhenNoMonitorAnswered)
          {u"/save", u"evening"},
          true},
         {"an answering monitor", answering, {u"/save", u"evening"}, true},
+        // Zero is an answer: a monitor dimmed, muted and on custom gains of 0.
+        {"a monitor that reads 0 everywhere",
+         "display \\\\.\\DISPLAY1\n  monitor\n    brightness 0 0 100\n"
+         "    contrast 0 0 100\n    preset 0\n    red 0 100\n    green 0 100\n"
+         "    blue 0 100\n    volume 0 100\n    input 0\n",
+         {u"/save", u"evening"},
+         true},
         // The settings of a loaded profile for a connected monitor are settings all the same.
         {"a loaded profile for a silent monitor",
          silent,
