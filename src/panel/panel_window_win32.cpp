@@ -480,8 +480,12 @@ class Win32PanelView final : public PanelView
         // current folder, and on a Remote Desktop server GetWindowsDirectoryW may name a
         // per-user folder, both places where anyone could have put a program of that name.
         std::wstring folder(MAX_PATH, L'\0');
-        const UINT length =
-            ::GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        UINT length = ::GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length >= folder.size()) // too small: the length asked for counts the terminator
+        {
+            folder.resize(length);
+            length = ::GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        }
         if (length == 0 || length >= folder.size())
             return;
         folder.resize(length);

@@ -2,6 +2,7 @@
 
 // Path text of the program: "\" joins, and both "\" and "/" end a folder name.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,29 @@ inline std::u16string JoinPath(std::u16string_view folder, std::u16string_view n
     path += PathSeparator;
     path += name;
     return path;
+}
+
+// Where a save writes before it moves the file over path: in the same folder, so that the move
+// is a rename on one volume, under a short name of its own that fits wherever path's name fits,
+// whatever the folder's length; owner and serial tell the saves of processes and of one process
+// apart.
+inline std::u16string TemporaryPathBeside(std::u16string_view path, std::uint32_t owner,
+                                          std::uint32_t serial)
+{
+    const auto appendHex = [](std::u16string& text, std::uint32_t value) {
+        int shift = 28;
+        while (shift > 0 && (value >> shift) == 0)
+            shift -= 4;
+        for (; shift >= 0; shift -= 4)
+            text += u"0123456789abcdef"[(value >> shift) & 0xF];
+    };
+    std::u16string temporary(FolderPart(path));
+    temporary += u"~kv";
+    appendHex(temporary, owner);
+    temporary += u'-';
+    appendHex(temporary, serial);
+    temporary += u".tmp";
+    return temporary;
 }
 
 inline std::u16string WithoutTrailing(std::u16string text, std::u16string_view characters)

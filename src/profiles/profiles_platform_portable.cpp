@@ -60,15 +60,6 @@ bool MatchesMask(std::u16string_view mask, std::u16string_view name)
     return m == mask.size();
 }
 
-std::u16string HexNumber(std::uint64_t value)
-{
-    static constexpr char16_t Digits[] = u"0123456789abcdef";
-    std::u16string text;
-    for (int shift = 60; shift >= 0; shift -= 4)
-        text += Digits[(value >> shift) & 0xF];
-    return text;
-}
-
 } // namespace
 
 PathKind KindOfPath(const std::u16string& path)
@@ -207,7 +198,8 @@ bool ReplaceFileContents(const std::u16string& path, std::string_view bytes)
 {
     static std::mt19937_64 random{std::random_device{}()};
     const fs::path target = NativePath(path);
-    const fs::path temporary = NativePath(path + u"." + HexNumber(random()) + u".tmp");
+    const fs::path temporary = NativePath(TemporaryPathBeside(
+        path, static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random())));
     std::FILE* file = std::fopen(temporary.c_str(), "wbx");
     if (!file)
         return false;

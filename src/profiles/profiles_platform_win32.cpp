@@ -20,12 +20,6 @@ static_assert(CsidlAppData == CSIDL_APPDATA && CsidlCommonAppData == CSIDL_COMMO
 namespace
 {
 
-std::u16string FolderOf(const std::u16string& path)
-{
-    const std::u16string_view folder = FolderPart(path);
-    return folder.empty() ? u"." : std::u16string(folder);
-}
-
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
     while (!bytes.empty())
@@ -174,22 +168,31 @@ bool ReadFileBytes(const std::u16string& path, std::size_t maxBytes, std::string
 
 bool ReplaceFileContents(const std::u16string& path, std::string_view bytes)
 {
-    // Beside the target, so that the final move stays on one volume and is a rename.
-    wchar_t temporary[MAX_PATH] = {};
-    if (!::GetTempFileNameW(Wide(FolderOf(path)), L"kvp", 0, temporary))
-        return false;
-    bool written = false;
+    // A name of its own size rather than GetTempFileNameW's MAX_PATH buffer, which a folder of
+    // any length given as \\?\ would overrun, and which Windows refuses for folders longer
+    // than MAX_PATH - 14.
+    static std::uint32_t serial = 0;
+    const std::uint32_t owner = ::GetCurrentProcessId();
+    std::u16string temporary;
+    unique_file file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt)
     {
+        temporary = TemporaryPathBeside(path, owner, serial++);
         // Others may read the half-written file, as they could the target during a save.
-        const unique_file file(::CreateFileW(temporary, GENERIC_READ | GENERIC_WRITE,
-                                             FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file && WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+        file.reset(::CreateFileW(Wide(temporary), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        // A file left by a save that died takes this name: another serial is tried.
+        if (!file && ::GetLastError() != ERROR_FILE_EXISTS)
+            return false;
     }
-    if (written &&
-        ::MoveFileExW(temporary, Wide(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!file)
+        return false;
+    const bool written = WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    file.reset();
+    if (written && ::MoveFileExW(Wide(temporary), Wide(path),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    ::DeleteFileW(temporary);
+    ::DeleteFileW(Wide(temporary));
     return false;
 }
 

@@ -232,5 +232,62 @@ TEST_F(CommandLine, SaveWithNoMonitorAnsweringKeepsAnExistingProfile)
     }
 }
 
+// A folder deeper than MAX_PATH, named as Windows lets a program name it, with "\\?\": the save
+// must write there, leave nothing else behind and end normally, and the load must read it back.
+TEST_F(CommandLine, SaveAndLoadWorkInAFolderBeyondMaxPath)
+{
+    const auto devices = MonitorDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    const fs::path storage = L"\\\\?\\" + UserStorage().wstring();
+    const fs::path folder =
+        storage / std::wstring(120, L'd') / std::wstring(120, L'e') / std::wstring(40, L'f');
+    // The C++ library removes no folder this deep; the other tests clear the storage folder.
+    const auto removeLongFolder = [&] {
+        ::DeleteFileW((folder / L"long.kvpf").c_str());
+        for (fs::path level = folder; level != storage; level = level.parent_path())
+            ::RemoveDirectoryW(level.c_str());
+    };
+    removeLongFolder();
+    fs::create_directories(folder);
+    const fs::path profile = folder / L"long.kvpf";
+    ASSERT_GE(profile.wstring().size(), 300u);
+    // The listing the program itself uses: the C++ library's own cannot open such a folder.
+    const auto namesInFolder = [&] {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW entry;
+        const HANDLE found = ::FindFirstFileW((folder / L"*").c_str(), &entry);
+        if (found == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            if (entry.cFileName != std::wstring(L".") && entry.cFileName != std::wstring(L".."))
+                names.push_back(entry.cFileName);
+        while (::FindNextFileW(found, &entry));
+        ::FindClose(found);
+        return names;
+    };
+
+    {
+        const SimulatedWorld world("save-long-path", "three_monitors.txt");
+        ASSERT_TRUE(Run({L"/save", profile.wstring()}));
+        const auto records = ReadProfile(profile);
+        ASSERT_TRUE(records.has_value()) << "no profile in the long folder";
+        EXPECT_EQ(records->size(), 3u);
+        EXPECT_EQ(namesInFolder(), std::vector<std::wstring>{L"long.kvpf"});
+    }
+    {
+        WriteFile(profile, EveningProfile(devices));
+        const SimulatedWorld world("load-long-path", "three_monitors.txt");
+        ASSERT_TRUE(Run({L"/load", profile.wstring()}));
+        EXPECT_EQ(world.Current(0), (DeviceValues{20, 20, 0, 30, 40, 50, 35, 16}));
+        // Saved over, as a scheduler alternating two profiles would.
+        ASSERT_TRUE(Run({L"/save", profile.wstring()}));
+        const auto records = ReadProfile(profile);
+        ASSERT_TRUE(records.has_value());
+        EXPECT_TRUE(RecordHas(records->at(0), {{"Brightness", "10"}, {"Input", "16"}}));
+        EXPECT_EQ(namesInFolder(), std::vector<std::wstring>{L"long.kvpf"});
+    }
+    removeLongFolder();
+}
+
 } // namespace
 } // namespace kelvora::e2e

@@ -3,6 +3,8 @@
 
 #include "running_instance.h"
 
+#include <dbt.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -375,6 +377,84 @@ TEST_F(PanelControls, ResetAsksFirstAndRestoresOnlyTheSelectedMonitor)
         EXPECT_EQ(Panel().Text(BrightnessValue), yes ? L"20" : L"70");
     }
     EXPECT_FALSE(Panel().Visible()) << "the box took the foreground; the panel should hide";
+}
+
+// A monitor that drops off and comes back while the panel is open, as a DisplayPort monitor
+// does when it sleeps and wakes: the monitor picked in the selector is renumbered, and the
+// sliders and a confirmed reset must reach the monitor that the selector shows, no other.
+TEST(MonitorsComeAndGo, WritesAndResetsReachTheMonitorTheSelectorShows)
+{
+    ASSERT_TRUE(HasThreeDisplays());
+    ClearStorage();
+    const fs::path connections =
+        fs::path(WindowsPath(EnvironmentValue("KELVORA_E2E_WORK"))) / "come-and-go.txt";
+    WriteFile(connections, "0 present\n");
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_CONNECTIONS", connections.c_str());
+    const RunningInstance instance("come-and-go", "three_monitors.txt");
+    ::SetEnvironmentVariableW(L"KELVORA_SIM_CONNECTIONS", nullptr);
+    ASSERT_TRUE(instance.Ready());
+    const PanelDriver& panel = instance.Panel;
+    ASSERT_TRUE(instance.ShowFromTray());
+    panel.ChooseItem(MonitorSelector, 2);
+    ASSERT_TRUE(WaitUntil([&] { return panel.SelectedIndex(MonitorSelector) == 2; }));
+    ASSERT_TRUE(instance.Settle());
+
+    const struct
+    {
+        const char* What;
+        const char* Connections;
+        int Shown; // the scenario's monitor that the selector shows afterwards, as "1: "
+    } steps[] = {
+        {"monitor 1 drops off", "0 absent\n", 1},
+        {"monitor 1 comes back", "0 present\n", 0},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.What);
+        if (!panel.Visible())
+        {
+            ASSERT_TRUE(instance.ShowFromTray());
+        }
+        WriteFile(connections, step.Connections);
+        panel.SendDeviceChange(DBT_DEVNODES_CHANGED);
+        ASSERT_TRUE(instance.Settle());
+        const int selected = panel.SelectedIndex(MonitorSelector);
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(panel.ItemText(MonitorSelector, selected).substr(0, 3), L"1: ");
+
+        auto mark = instance.World.Mark();
+        panel.MoveSlider(BrightnessSlider, 30);
+        ASSERT_TRUE(WaitUntil([&] { return panel.Text(BrightnessValue) == L"30"; }));
+        ASSERT_TRUE(instance.Settle());
+        auto calls = BeforeDiscovery(instance.World.CallsSince(mark), 0);
+        for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
+        {
+            EXPECT_EQ(CountCalls(calls, "SetMonitorBrightness", monitor),
+                      monitor == step.Shown ? 1u : 0u)
+                << "monitor " << monitor << "\n"
+                << Describe(calls);
+        }
+
+        mark = instance.World.Mark();
+        ASSERT_TRUE(panel.ClickControl(ResetButton));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            return (box = FindProcessWindow(panel.ProcessId(), L"Reset monitor settings?")) !=
+                   nullptr;
+        }));
+        ASSERT_TRUE(ClickDialogButton(box, L"Yes"));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+        ASSERT_TRUE(instance.Settle());
+        calls = BeforeDiscovery(instance.World.CallsSince(mark), 0);
+        for (int monitor = 0; monitor < ScenarioMonitors; ++monitor)
+        {
+            EXPECT_EQ(CountCalls(calls, "RestoreMonitorFactoryDefaults", monitor),
+                      monitor == step.Shown ? 1u : 0u)
+                << "monitor " << monitor << "\n"
+                << Describe(calls);
+        }
+    }
+    EXPECT_TRUE(instance.World.NoProblems());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "profiles/path_text.h"
 #include "profiles/profile_file.h"
 
 #include "profile_test_support.h"
@@ -385,6 +386,8 @@ TEST(ParseProfileTest, CoercesMemberTypes)
         {"9223372036854775808", Largest},
         {"-9223372036854775809", Smallest},
         {"123456789012345678901234567890", Largest},
+        {"9223372036854775808.0", Largest}, // 2^63 as a float: just out of range
+        {"-9223372036854775808.0", Smallest},
         {"9.3e18", Largest},
         {"-9.3e18", Smallest},
         {"1e300", Largest},
@@ -566,6 +569,26 @@ TEST_F(ProfileFileTest, ASaveBeyondWhatALoadAcceptsKeepsTheExistingFile)
         EXPECT_EQ(SaveProfile(c.list, folder.Text(u"p.kvpf")), c.saved);
         EXPECT_EQ(folder.Names().size(), c.saved ? 1u : 0u) << "a refused save writes no file";
     }
+}
+
+// A save's temporary file lies beside the profile under a short name of its own, however long
+// the folder or the profile's name: the folder's own length is all the name has to fit.
+TEST(TemporaryPathBesideTest, SameFolderShortName)
+{
+    const std::u16string longFolder = u"\\\\?\\C:\\" + std::u16string(300, u'f') + u"\\";
+    struct Case
+    {
+        std::u16string path;
+        std::uint32_t owner, serial;
+        std::u16string temporary;
+    } const cases[] = {
+        {u"C:\\p\\evening.kvpf", 0x1a4, 0, u"C:\\p\\~kv1a4-0.tmp"},
+        {u"C:/p/evening.kvpf", 7, 0x10, u"C:/p/~kv7-10.tmp"},
+        {u"evening.kvpf", 0xffffffff, 0xabcdef01, u"~kvffffffff-abcdef01.tmp"},
+        {longFolder + std::u16string(250, u'n') + u".kvpf", 1, 2, longFolder + u"~kv1-2.tmp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TemporaryPathBeside(c.path, c.owner, c.serial), c.temporary);
 }
 
 TEST_F(ProfileFileTest, FailedLoadLeavesTheListAlone)
