@@ -53,6 +53,8 @@ void LoadDisplayConfigEntryPoints()
         Resolve(user32, "GetDisplayConfigBufferSizes", MonitorApi.GetDisplayConfigBufferSizes);
         Resolve(user32, "DisplayConfigGetDeviceInfo", MonitorApi.DisplayConfigGetDeviceInfo);
         Resolve(user32, "QueryDisplayConfig", MonitorApi.QueryDisplayConfig);
+        Resolve(user32, "PhysicalToLogicalPointForPerMonitorDPI",
+                MonitorApi.PhysicalToLogicalPointForPerMonitorDPI);
     }
 }
 
