@@ -21,7 +21,7 @@ BOOL SystemWaitMessage()
 // (Version Helper functions, Remarks).
 bool SystemKnowsPointerInput()
 {
-    static const bool knows = ::IsWindows8OrGreater();
+    static const bool knows = ::IsWindows8OrGreater() != FALSE;
     return knows;
 }
 
