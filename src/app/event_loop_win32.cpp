@@ -239,6 +239,14 @@ std::optional<LRESULT> PanelWindowCallback(HWND window, UINT message, WPARAM wPa
             RefreshPanel(PanelWindowView(), 1);
         }
         return std::nullopt;
+    case WM_TIMER:
+        // Runs only while the tray icon is missing; handled here, it never becomes an event.
+        if (wParam == TrayIconRetryTimer)
+        {
+            RetryTrayIcon();
+            return 0;
+        }
+        return std::nullopt;
     case WM_CTLCOLORSTATIC:
         if (const auto control = ControlOfWindow(reinterpret_cast<HWND>(lParam));
             control && SpecOf(*control).Kind == ControlKind::Slider)

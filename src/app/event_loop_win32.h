@@ -18,7 +18,7 @@ inline constexpr int HotKeyId = 0;
 void StartQueueingPanelEvents();
 
 // The panel's messages that never become events: the taskbar's re-creation, the end of the
-// log-on, device changes and the track bars' background.
+// log-on, device changes, the tray icon's retries and the track bars' background.
 std::optional<LRESULT> PanelWindowCallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Handles the panel's events one at a time until QuitRequested is 1.

@@ -38,4 +38,25 @@ std::optional<ScreenPoint> PositionInWorkArea(const ScreenRect& window, const Sc
     return ScreenPoint{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)};
 }
 
+std::optional<ScreenRect> VisibleFrameOf(const ScreenRect& window, const ScreenRect& physicalFrame,
+                                         const PhysicalToLogical& toLogical, FrameLimits limits)
+{
+    if (!toLogical)
+        return std::nullopt;
+    const auto topLeft = toLogical({physicalFrame.Left, physicalFrame.Top});
+    const auto bottomRight = toLogical({physicalFrame.Right, physicalFrame.Bottom});
+    if (!topLeft || !bottomRight)
+        return std::nullopt;
+    const ScreenRect frame{topLeft->X, topLeft->Y, bottomRight->X, bottomRight->Y};
+    const auto plausible = [](std::int64_t border, std::int32_t limit) {
+        return border >= 0 && border <= limit;
+    };
+    if (!plausible(std::int64_t{frame.Left} - window.Left, limits.Horizontal) ||
+        !plausible(std::int64_t{window.Right} - frame.Right, limits.Horizontal) ||
+        !plausible(std::int64_t{frame.Top} - window.Top, limits.Vertical) ||
+        !plausible(std::int64_t{window.Bottom} - frame.Bottom, limits.Vertical))
+        return std::nullopt;
+    return frame;
+}
+
 } // namespace kelvora

@@ -17,7 +17,15 @@ ScreenRect FromRect(const RECT& rect)
     return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
-std::optional<ScreenRect> VisibleFrame(HWND window)
+// DWMWA_EXTENDED_FRAME_BOUNDS is in physical pixels ("Unlike the Window Rect, the DWM Extended
+// Frame Bounds are not adjusted for DPI", DwmGetWindowAttribute, Remarks), while GetWindowRect
+// answers this system-aware process in pixels of the system DPI. On a monitor scaled otherwise
+// than the system the two differ by the monitor's factor, so the frame is first brought into the
+// window's coordinates (PhysicalToLogicalPointForPerMonitorDPI, Windows 8.1 and later:
+// learn.microsoft.com/windows/win32/api/winuser/nf-winuser-physicaltologicalpointforpermonitordpi).
+// A thick frame is SM_CXSIZEFRAME (SM_CYSIZEFRAME) + SM_CXPADDEDBORDER wide in the window's
+// pixels; an invisible border wider than that, or negative, is a frame wrongly converted.
+std::optional<ScreenRect> VisibleFrame(HWND window, const ScreenRect& rect)
 {
     if (!MonitorApi.DwmGetWindowAttribute)
         return std::nullopt;
@@ -25,7 +33,20 @@ std::optional<ScreenRect> VisibleFrame(HWND window)
     if (FAILED(
             MonitorApi.DwmGetWindowAttribute(window, ExtendedFrameBounds, &frame, sizeof(frame))))
         return std::nullopt;
-    return FromRect(frame);
+    PhysicalToLogical toLogical;
+    if (const auto convert = MonitorApi.PhysicalToLogicalPointForPerMonitorDPI)
+    {
+        toLogical = [window, convert](ScreenPoint physical) -> std::optional<ScreenPoint> {
+            POINT point{physical.X, physical.Y};
+            if (!convert(window, &point))
+                return std::nullopt;
+            return ScreenPoint{point.x, point.y};
+        };
+    }
+    const int padding = ::GetSystemMetrics(SM_CXPADDEDBORDER);
+    const FrameLimits limits{::GetSystemMetrics(SM_CXSIZEFRAME) + padding,
+                             ::GetSystemMetrics(SM_CYSIZEFRAME) + padding};
+    return VisibleFrameOf(rect, FromRect(frame), toLogical, limits);
 }
 
 } // namespace
@@ -48,8 +69,9 @@ bool KeepWindowInWorkArea(HWND window, const POINT* point, HMONITOR monitor)
     if (!monitor || !::GetMonitorInfoW(monitor, &info))
         return false;
 
+    const ScreenRect windowRect = FromRect(rect);
     const auto position =
-        PositionInWorkArea(FromRect(rect), FromRect(info.rcWork), VisibleFrame(window));
+        PositionInWorkArea(windowRect, FromRect(info.rcWork), VisibleFrame(window, windowRect));
     if (!position)
         return true;
     return ::SetWindowPos(window, nullptr, position->X, position->Y, 0, 0,

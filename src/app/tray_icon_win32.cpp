@@ -1,6 +1,7 @@
 #include "app/tray_icon_win32.h"
 
 #include "app/icon_file.h"
+#include "app/tray_icon.h"
 
 #include <shellapi.h>
 
@@ -14,8 +15,6 @@ constexpr int IconBits = 32;
 constexpr DWORD IconFormatVersion = 0x00030000; // the version CreateIconFromResourceEx expects
 constexpr UINT TrayIconId = 0;
 
-HWND TrayIconOwner = nullptr; // set while the icon is added
-
 NOTIFYICONDATAW IconData(HWND owner)
 {
     NOTIFYICONDATAW data{};
@@ -24,6 +23,37 @@ NOTIFYICONDATAW IconData(HWND owner)
     data.uID = TrayIconId;
     return data;
 }
+
+// Shell_NotifyIconW answers only TRUE or FALSE, and "TaskbarCreated" is broadcast only when the
+// taskbar is created ("Taskbar Creation Notification", Notifications and the Notification Area),
+// so an add refused once the taskbar exists gets no later signal: the keeper retries on a timer.
+class NotificationArea final : public TrayIconPlatform
+{
+  public:
+    HWND Owner = nullptr;
+
+    bool AddIcon() override
+    {
+        NOTIFYICONDATAW data = IconData(Owner);
+        data.uFlags = NIF_MESSAGE | NIF_ICON;
+        data.uCallbackMessage = TrayCallbackMessage;
+        data.hIcon = TrayIconPicture.get();
+        return ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    }
+    void RemoveIcon() override
+    {
+        NOTIFYICONDATAW data = IconData(Owner);
+        ::Shell_NotifyIconW(NIM_DELETE, &data);
+    }
+    void StartRetryTimer() override
+    {
+        ::SetTimer(Owner, TrayIconRetryTimer, TrayIconKeeper::RetryMilliseconds, nullptr);
+    }
+    void StopRetryTimer() override { ::KillTimer(Owner, TrayIconRetryTimer); }
+};
+
+NotificationArea TrayArea;
+TrayIconKeeper TrayIcon{TrayArea};
 
 } // namespace
 
@@ -45,21 +75,18 @@ void AddTrayIcon(HWND owner)
     RemoveTrayIcon();
     if (!TrayIconPicture)
         return;
-    NOTIFYICONDATAW data = IconData(owner);
-    data.uFlags = NIF_MESSAGE | NIF_ICON;
-    data.uCallbackMessage = TrayCallbackMessage;
-    data.hIcon = TrayIconPicture.get();
-    if (::Shell_NotifyIconW(NIM_ADD, &data))
-        TrayIconOwner = owner;
+    TrayArea.Owner = owner;
+    TrayIcon.Add();
+}
+
+void RetryTrayIcon()
+{
+    TrayIcon.Retry();
 }
 
 void RemoveTrayIcon()
 {
-    if (!TrayIconOwner)
-        return;
-    NOTIFYICONDATAW data = IconData(TrayIconOwner);
-    ::Shell_NotifyIconW(NIM_DELETE, &data);
-    TrayIconOwner = nullptr;
+    TrayIcon.Remove();
 }
 
 } // namespace kelvora

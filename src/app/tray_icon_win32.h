@@ -15,10 +15,17 @@ extern unique_icon TrayIconPicture;
 
 void DecodeTrayIconPicture();
 
+// The owner's timer that retries a refused add; its WM_TIMER goes to RetryTrayIcon.
+inline constexpr UINT_PTR TrayIconRetryTimer = 1;
+
 // Adds the icon (identifier 0) for the panel, first removing the one added before, if any.
-// Without a picture nothing is added.
+// Without a picture nothing is added. When the notification area refuses or does not answer,
+// the add is retried on the owner's timer for a while.
 void AddTrayIcon(HWND owner);
 
+void RetryTrayIcon();
+
+// Removes the icon whatever its add reported, and stops the retries.
 void RemoveTrayIcon();
 
 } // namespace kelvora

@@ -51,6 +51,8 @@ struct MonitorApiTable
                                        std::uint32_t* modeCount, void* modes,
                                        void* currentTopologyId) = nullptr;
     std::int32_t (*DisplayConfigGetDeviceInfo)(void* requestPacket) = nullptr;
+    // "User32.dll" from Windows 8.1; the point is a POINT.
+    WinBool (*PhysicalToLogicalPointForPerMonitorDPI)(void* window, void* point) = nullptr;
 
     // "dwmapi.dll"; returns an HRESULT.
     std::int32_t (*DwmGetWindowAttribute)(void* window, Dword attribute, void* value,

@@ -25,10 +25,31 @@ enum Library
 
 std::array<unique_module, LibraryCount> LoadedLibraries;
 
-HMODULE LoadSystemLibrary(Library which, const wchar_t* name)
+HMODULE LoadLibraryInto(Library which, const wchar_t* name)
 {
-    LoadedLibraries[which].reset(::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    LoadedLibraries[which].reset(LoadSystemLibrary(name, SystemLoader()));
     return LoadedLibraries[which].get();
+}
+
+HMODULE SystemLoad(const wchar_t* file, DWORD flags)
+{
+    return ::LoadLibraryExW(file, nullptr, flags);
+}
+
+SystemLibraryLoader MakeSystemLoader()
+{
+    SystemLibraryLoader loader;
+    // "If GetProcAddress succeeds, the LOAD_LIBRARY_SEARCH_* flags can be used with
+    // LoadLibraryEx" (LoadLibraryExW, Remarks); Windows 7 without update KB2533623 fails the
+    // call outright for them.
+    loader.SearchFlagsKnown = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"),
+                                               "SetDefaultDllDirectories") != nullptr;
+    wchar_t folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        loader.SystemFolder.assign(folder, length);
+    loader.Load = SystemLoad;
+    return loader;
 }
 
 template <typename Function> void Resolve(HMODULE module, const char* name, Function& entry)
@@ -40,25 +61,48 @@ template <typename Function> void Resolve(HMODULE module, const char* name, Func
 
 } // namespace
 
+const SystemLibraryLoader& SystemLoader()
+{
+    static const SystemLibraryLoader loader = MakeSystemLoader();
+    return loader;
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name, const SystemLibraryLoader& loader)
+{
+    if (loader.SearchFlagsKnown)
+        return loader.Load(name, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Never by bare name, which would search the program's folder first. The altered search
+    // path looks for the library's own imports in its folder, not the program's.
+    if (loader.SystemFolder.empty())
+        return nullptr;
+    std::wstring path = loader.SystemFolder;
+    if (path.back() != L'\\')
+        path += L'\\';
+    path += name;
+    return loader.Load(path.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 void LoadDwmEntryPoints()
 {
-    if (HMODULE dwm = LoadSystemLibrary(DwmLibrary, L"dwmapi.dll"))
+    if (HMODULE dwm = LoadLibraryInto(DwmLibrary, L"dwmapi.dll"))
         Resolve(dwm, "DwmGetWindowAttribute", MonitorApi.DwmGetWindowAttribute);
 }
 
 void LoadDisplayConfigEntryPoints()
 {
-    if (HMODULE user32 = LoadSystemLibrary(User32Library, L"User32.dll"))
+    if (HMODULE user32 = LoadLibraryInto(User32Library, L"User32.dll"))
     {
         Resolve(user32, "GetDisplayConfigBufferSizes", MonitorApi.GetDisplayConfigBufferSizes);
         Resolve(user32, "DisplayConfigGetDeviceInfo", MonitorApi.DisplayConfigGetDeviceInfo);
         Resolve(user32, "QueryDisplayConfig", MonitorApi.QueryDisplayConfig);
+        Resolve(user32, "PhysicalToLogicalPointForPerMonitorDPI",
+                MonitorApi.PhysicalToLogicalPointForPerMonitorDPI);
     }
 }
 
 void LoadMonitorConfigurationEntryPoints()
 {
-    HMODULE dxva2 = LoadSystemLibrary(Dxva2Library, L"dxva2.dll");
+    HMODULE dxva2 = LoadLibraryInto(Dxva2Library, L"dxva2.dll");
     if (!dxva2)
         return;
     auto& api = MonitorApi;

@@ -1,7 +1,42 @@
 #include "win32/message_wait_win32.h"
 
+#include <versionhelpers.h>
+
 namespace kelvora
 {
+namespace
+{
+
+DWORD SystemWaitForInput(DWORD wakeMask)
+{
+    return ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, wakeMask, MWMO_INPUTAVAILABLE);
+}
+
+BOOL SystemWaitMessage()
+{
+    return ::WaitMessage();
+}
+
+// Reliable for Windows 8 without a manifest entry for it; only 8.1 and later need one
+// (Version Helper functions, Remarks).
+bool SystemKnowsPointerInput()
+{
+    static const bool knows = ::IsWindows8OrGreater() != FALSE;
+    return knows;
+}
+
+// Headers for Windows 8 and later put QS_TOUCH and QS_POINTER into QS_INPUT, and so into
+// QS_ALLINPUT. Windows 7 does not know them and fails the whole wait, at once, every time.
+DWORD WakeMask()
+{
+    if (MessageWait.KnowsPointerInput())
+        return QS_ALLINPUT;
+    return QS_ALLINPUT & ~DWORD{QS_TOUCH | QS_POINTER};
+}
+
+} // namespace
+
+MessageWaitFunctions MessageWait{SystemWaitForInput, SystemWaitMessage, SystemKnowsPointerInput};
 
 // The notification area sends the tray icon's callback from its own process, and other programs
 // send close requests and control changes. GetMessageW handles such a message inside its wait
@@ -17,7 +52,10 @@ bool NextPostedMessage(MSG& message, const std::function<bool()>& done)
         if (done())
             break;
         // Returns at once for input that came after the look above, even if that look saw it.
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        // A wait that fails would return at once every time and the loop would spin; WaitMessage
+        // blocks until a message comes that the look above has not seen.
+        if (MessageWait.WaitForInput(WakeMask()) == WAIT_FAILED)
+            MessageWait.WaitMessage();
     }
     return false;
 }

@@ -12,4 +12,15 @@ namespace kelvora
 // again after them.
 bool NextPostedMessage(MSG& message, const std::function<bool()>& done);
 
+// The system functions the wait uses; tests put fakes in their place.
+struct MessageWaitFunctions
+{
+    // MsgWaitForMultipleObjectsEx on no handles, without time-out, MWMO_INPUTAVAILABLE.
+    DWORD (*WaitForInput)(DWORD wakeMask);
+    BOOL (*WaitMessage)();
+    bool (*KnowsPointerInput)(); // Windows 8 and later: QS_TOUCH and QS_POINTER
+};
+
+extern MessageWaitFunctions MessageWait;
+
 } // namespace kelvora

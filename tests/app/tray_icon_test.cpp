@@ -1,4 +1,5 @@
 #include "app/icon_file.h"
+#include "app/tray_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,117 @@ TEST(FindIconImage, FindsOnlyAWholeImageOfTheWantedKind)
             EXPECT_EQ(image->size(), 100u);
         }
     }
+}
+
+// A notification area that refuses the first `Refusals` adds and logs every call, in order.
+class FakeNotificationArea final : public TrayIconPlatform
+{
+  public:
+    explicit FakeNotificationArea(int refusals) : refusals_(refusals) {}
+
+    std::string Log;
+    int Adds = 0;
+    bool TimerRunning = false;
+
+    bool AddIcon() override
+    {
+        ++Adds;
+        const bool added = Adds > refusals_;
+        Log += added ? "add " : "refused ";
+        return added;
+    }
+    void RemoveIcon() override { Log += "remove "; }
+    void StartRetryTimer() override
+    {
+        EXPECT_FALSE(TimerRunning) << "a second timer";
+        TimerRunning = true;
+        Log += "start ";
+    }
+    void StopRetryTimer() override
+    {
+        EXPECT_TRUE(TimerRunning) << "stopped a timer that was not running";
+        TimerRunning = false;
+        Log += "stop ";
+    }
+
+  private:
+    int refusals_;
+};
+
+// Every tick of the timer, as long as it runs, at most `limit` of them.
+void RunTimer(TrayIconKeeper& keeper, FakeNotificationArea& area, int limit)
+{
+    for (int tick = 0; tick < limit && area.TimerRunning; ++tick)
+        keeper.Retry();
+}
+
+TEST(TrayIconKeeper, AddedAtOnceUsesNoTimerAndIsRemovedAtShutdown)
+{
+    FakeNotificationArea area(0);
+    TrayIconKeeper keeper(area);
+    keeper.Add();
+    EXPECT_EQ(area.Log, "add ");
+    keeper.Retry(); // a tick that was queued before the icon came
+    EXPECT_EQ(area.Log, "add ");
+    keeper.Remove();
+    EXPECT_EQ(area.Log, "add remove ");
+}
+
+// At log-on the notification area refuses, or does not answer in time, before it takes the icon.
+// An add that timed out may have added the icon after all, so each retry removes it first.
+TEST(TrayIconKeeper, RefusedAddsAreRetriedOnATimerUntilTheIconComes)
+{
+    FakeNotificationArea area(3);
+    TrayIconKeeper keeper(area);
+    keeper.Add();
+    EXPECT_EQ(area.Log, "refused start ");
+    RunTimer(keeper, area, 1000);
+    EXPECT_EQ(area.Log, "refused start remove refused remove refused remove add stop ");
+    EXPECT_FALSE(area.TimerRunning) << "an idle program with its icon polls nothing";
+    keeper.Retry(); // a tick queued before the timer stopped
+    EXPECT_EQ(area.Adds, 4);
+    keeper.Remove();
+    EXPECT_EQ(area.Log, "refused start remove refused remove refused remove add stop remove ");
+}
+
+TEST(TrayIconKeeper, RetriesEndAfterTwoMinutes)
+{
+    static_assert(TrayIconKeeper::RetryMilliseconds * TrayIconKeeper::MostRetries == 120000);
+    FakeNotificationArea area(1000);
+    TrayIconKeeper keeper(area);
+    keeper.Add();
+    RunTimer(keeper, area, 1000);
+    EXPECT_EQ(area.Adds, 1 + TrayIconKeeper::MostRetries);
+    EXPECT_FALSE(area.TimerRunning);
+    keeper.Retry();
+    EXPECT_EQ(area.Adds, 1 + TrayIconKeeper::MostRetries);
+}
+
+// A taskbar created again while the retries run, or after they ended, starts them afresh.
+TEST(TrayIconKeeper, ARecreatedTaskbarStartsTheRetriesAgain)
+{
+    FakeNotificationArea area(1000);
+    TrayIconKeeper keeper(area);
+    keeper.Add();
+    RunTimer(keeper, area, 10);
+    keeper.Add();
+    RunTimer(keeper, area, 1000);
+    EXPECT_EQ(area.Adds, 1 + 10 + 1 + TrayIconKeeper::MostRetries);
+    keeper.Add();
+    EXPECT_TRUE(area.TimerRunning);
+}
+
+// The add timed out but may have added the icon: shutdown removes it and stops the timer.
+TEST(TrayIconKeeper, ShutdownRemovesTheIconWhateverTheAddReported)
+{
+    FakeNotificationArea area(1000);
+    TrayIconKeeper keeper(area);
+    keeper.Add();
+    keeper.Remove();
+    EXPECT_EQ(area.Log, "refused start stop remove ");
+    EXPECT_FALSE(area.TimerRunning);
+    keeper.Remove();
+    EXPECT_EQ(area.Log, "refused start stop remove ") << "nothing was added since";
 }
 
 } // namespace
