@@ -108,8 +108,8 @@ if [ "$mode" = signed ]; then
     for folder in "${published[@]}"; do
         echo "== $folder"
         mkdir "$work/scratch"
-        python3 "$work/clone/scripts/release.py" check-signed "$folder" "$reference" "$version" "$epoch" \
-            "$work/clone/packaging/kelvora.nsi" "$work/scratch" || status=1
+        python3 "$work/clone/scripts/release.py" check-signed "$folder" "$reference" \
+            "$version" "$epoch" "$work/clone/packaging/kelvora.nsi" "$work/scratch" || status=1
         rm -rf "$work/scratch"
     done
     exit $status

@@ -14,12 +14,12 @@ again (osslsigncode remove-signature) and comparing:
   - the certificate table, appended at the end, and its entry in the data directory: removing
     the signature takes both away;
   - the PE checksum, which signing fills in and removing the signature computes again: the same
-    as the unsigned file's only where the linker wrote a right one (kelvora.exe), not where it
-    left 0 (NSIS's installer and uninstaller);
-  - up to 7 zero bytes that align the certificate table to 8 bytes: removing the signature leaves
-    them.
+    as the unsigned file's where the linker wrote a right one (kelvora.exe), not where it left 0
+    (NSIS's installer and uninstaller);
+  - up to 7 zero bytes that align the certificate table to 8 bytes, after a file whose size is
+    not a multiple of 8 (the uninstaller): removing the signature leaves them.
 So a file matches its unsigned original when, its signature removed, it equals the original
-with those two differences taken out, and nothing else.
+but for those two, and only where the original has no checksum or is not aligned.
 """
 
 import io
@@ -90,21 +90,22 @@ class Release:
         return target.read_bytes() if result.returncode == 0 else None
 
     @staticmethod
-    def normalised(image, original_size):
-        image = bytearray(image)
-        header = pe_header(image)
-        if header is not None:
-            image[header[0]:header[0] + 4] = bytes(4)
-        padding = len(image) - original_size
-        if 0 < padding < 8 and len(image) % 8 == 0 and not any(image[original_size:]):
-            del image[original_size:]
-        return bytes(image)
+    def same_unsigned(stripped, original):
+        """True when stripped, a file whose signature was removed, is original as it was before
+        it was signed: a checksum only where original has none, and the alignment padding."""
+        stripped = bytearray(stripped)
+        header = pe_header(original)
+        if header is not None and original[header[0]:header[0] + 4] == bytes(4):
+            stripped[header[0]:header[0] + 4] = bytes(4)
+        padding = len(stripped) - len(original)
+        if 0 < padding < 8 and len(stripped) % 8 == 0 and not any(stripped[len(original):]):
+            del stripped[len(original):]
+        return stripped == original
 
     def same_program(self, image, original):
         """True when image is original, or original signed."""
         stripped = self.unsigned(image)
-        return stripped is not None and (
-            self.normalised(stripped, len(original)) == self.normalised(original, len(original)))
+        return stripped is not None and self.same_unsigned(stripped, original)
 
 
 def nsis_blocks(installer):
@@ -194,8 +195,7 @@ def check_signed(published, reference, version, epoch, nsis_script, work):
             stdout=subprocess.DEVNULL)
         if result.returncode != 0:
             return "makensis failed to make it again"
-        made = rebuilt.read_bytes()
-        if release.normalised(stripped, len(made)) != release.normalised(made, len(made)):
+        if not release.same_unsigned(stripped, rebuilt.read_bytes()):
             return "not the installer this commit makes of them"
         return None
 
@@ -211,7 +211,8 @@ def check_signed(published, reference, version, epoch, nsis_script, work):
         print(f"{name}: " + ("matches" if problem is None else f"DIFFERS: {problem}"))
         if problem is not None:
             differ.append(name)
-    line = f"signed release: {len(checks) - len(differ)} of {len(checks)} artefacts match the reproducible build"
+    matching = len(checks) - len(differ)
+    line = f"signed release: {matching} of {len(checks)} artefacts match the reproducible build"
     print(line + (f"; differ: {' '.join(differ)}" if differ else ""))
     return 1 if differ else 0
 

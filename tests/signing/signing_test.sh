@@ -118,9 +118,10 @@ check "openssl makes them" test -s "$keys/signer.pfx"
 echo "== package.sh --sign, in a clone of the source tree as it is"
 clone=$work/clone
 git clone -q --no-hardlinks "$source_tree" "$clone"
-git -C "$source_tree" diff HEAD --binary | git -C "$clone" apply --index
-git -C "$clone" diff --cached --quiet ||
+if ! git -C "$source_tree" diff --quiet HEAD; then
+    git -C "$source_tree" diff HEAD --binary | git -C "$clone" apply --index
     git -C "$clone" -c user.name=test -c user.email=test@invalid commit -qm "uncommitted changes"
+fi
 KELVORA_SIGN_PASSWORD=$password bash "$clone/scripts/package.sh" --sign "$keys/signer.pfx" \
     >"$work/package.log" 2>&1
 code=$?
@@ -128,23 +129,25 @@ check "it builds the signed release" test "$code" = 0 ||
     tail -5 "$work/package.log" | sed 's/^/     /'
 published=$work/published
 mkdir -p "$published"
-cp "$clone/build/release"/{kelvora.exe,kelvora-$version-win64.zip,kelvora-$version-setup.exe,SHA256SUMS} \
-    "$published/"
+for name in kelvora.exe "kelvora-$version-win64.zip" "kelvora-$version-setup.exe" SHA256SUMS; do
+    cp "$clone/build/release/$name" "$published/"
+done
 setup=$published/kelvora-$version-setup.exe
 check "SHA256SUMS lists the signed files" \
     bash -c "cd '$published' && sha256sum --quiet -c SHA256SUMS"
 mkdir "$work/unzipped"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
     "$published/kelvora-$version-win64.zip" "$work/unzipped"
-check "the zip's kelvora.exe is signed by the throwaway certificate" verifies "$work/unzipped/kelvora.exe"
-check "and is the published kelvora.exe" same_file "$work/unzipped/kelvora.exe" "$published/kelvora.exe"
+unzipped=$work/unzipped/kelvora.exe
+check "the zip's kelvora.exe is signed by the throwaway certificate" verifies "$unzipped"
+check "and is the published kelvora.exe" same_file "$unzipped" "$published/kelvora.exe"
 check "the installer is signed" verifies "$setup"
 
 echo "== the signed installer under Wine"
 check "a silent install succeeds" timeout 120 "$WINE" "$setup" /S </dev/null
 check "the uninstaller it puts in place is signed" verifies "$install_dir/uninstall.exe"
 check "the kelvora.exe it puts in place is the zip's" \
-    same_file "$install_dir/kelvora.exe" "$work/unzipped/kelvora.exe"
+    same_file "$install_dir/kelvora.exe" "$unzipped"
 win "$install_windows\\kelvora.exe" &
 program=$!
 check "the signed kelvora.exe starts, shows its icon, and a click on it shows the panel" \
