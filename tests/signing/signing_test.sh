@@ -43,7 +43,8 @@ running() {
 }
 verifies() { # file: its signature holds, with the throwaway root as the only trusted one
     osslsigncode verify -CAfile "$keys/root.pem" -in "$1" >"$work/verify.log" 2>&1 ||
-        { sed 's/^/     /' "$work/verify.log" | tail -3; return 1; }
+        { grep -iE 'mismatch|no signature|failed|error' "$work/verify.log" | sed 's/^/     /'
+          return 1; }
 }
 same_file() { cmp -s "$1" "$2" || { echo "     $1 differs from $2"; return 1; }; }
 has_line() { # line, file
