@@ -26,6 +26,21 @@ ManifestDPIAware true
   !define OUTFILE "kelvora-${VERSION}-setup.exe"
 !endif
 
+; Signing (scripts/package.sh --sign): SIGN_SCRIPT signs the file it is given in place, here the
+; uninstaller before it is packed, then the installer. The check of a signed release (package.sh
+; --check-signed) takes the uninstaller as packed (EXPORT_UNINSTALLER), or packs a given one
+; (PACK_UNINSTALLER).
+!ifdef SIGN_SCRIPT
+  !uninstfinalize `bash "${SIGN_SCRIPT}" "%1"` = 0
+  !finalize `bash "${SIGN_SCRIPT}" "%1"` = 0
+!endif
+!ifdef EXPORT_UNINSTALLER
+  !uninstfinalize `cp "%1" "${EXPORT_UNINSTALLER}"` = 0
+!endif
+!ifdef PACK_UNINSTALLER
+  !uninstfinalize `cp "${PACK_UNINSTALLER}" "%1"` = 0
+!endif
+
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"

@@ -7,7 +7,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     g++-mingw-w64-x86-64-posix wine64
     xvfb xauth libx11-dev imagemagick fonts-symbola fonts-dejavu-core
-    nsis zip
+    nsis zip osslsigncode openssl
     "$@"
 )
 missing=()

@@ -4,8 +4,17 @@
 # kelvora-<version>-setup.exe and SHA256SUMS listing the three.
 #
 #   bash scripts/package.sh                        build the artefacts of this tree
+#   bash scripts/package.sh --sign CERT.pfx [--timestamp URL]
+#                                                  the same, signed with Authenticode: kelvora.exe
+#                                                  before it is packed, the uninstaller inside
+#                                                  the installer, the installer; the password of
+#                                                  CERT.pfx, if it has one, in the environment
+#                                                  variable KELVORA_SIGN_PASSWORD
 #   bash scripts/package.sh --check-reproducible   build this commit twice, in two fresh clones
 #                                                  in different folders, and compare the bytes
+#   bash scripts/package.sh --check-signed DIR...  build this commit unsigned in a fresh clone
+#                                                  and compare each folder's published (signed)
+#                                                  artefacts with it, signatures taken out
 #
 # Every time that ends up in an artefact is the commit's (SOURCE_DATE_EPOCH, unless already set).
 set -euo pipefail
@@ -22,12 +31,92 @@ if [ -z "$version" ]; then
     exit 1
 fi
 
-if [ "${1:-}" = --check-reproducible ]; then
-    scripts/install-dependencies.sh
+usage() {
+    sed -n '5,17s/^# \{0,1\}//p' "$0" >&2
+    exit 2
+}
+mode=build sign_pfx='' timestamp='' published=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --sign)
+        [ $# -ge 2 ] || usage
+        sign_pfx=$(realpath "$2")
+        shift 2
+        ;;
+    --timestamp)
+        [ $# -ge 2 ] || usage
+        timestamp=$2
+        shift 2
+        ;;
+    --check-reproducible)
+        mode=reproducible
+        shift
+        ;;
+    --check-signed)
+        mode=signed
+        shift
+        [ $# -ge 1 ] || usage
+        for folder in "$@"; do
+            published+=("$(realpath "$folder")")
+        done
+        shift $#
+        ;;
+    *) usage ;;
+    esac
+done
+if [ -n "$timestamp" ] && [ -z "$sign_pfx" ]; then
+    echo "package.sh: --timestamp goes with --sign" >&2
+    exit 2
+fi
+if [ -n "$sign_pfx" ]; then
+    if [ "$mode" != build ]; then
+        echo "package.sh: --sign builds a release; it checks nothing" >&2
+        exit 2
+    fi
+    if [ ! -r "$sign_pfx" ]; then
+        echo "package.sh: cannot read $sign_pfx" >&2
+        exit 1
+    fi
+fi
+
+# A clone of this commit in a new folder; uncommitted changes are not part of it.
+fresh_clone() { # folder
+    local commit
     commit=$(git rev-parse HEAD)
     if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-        echo "package.sh: uncommitted changes are not part of the check; it builds $commit"
+        echo "package.sh: uncommitted changes are not part of the check; it builds $commit" >&2
     fi
+    git clone -q --no-hardlinks "$root" "$1"
+    git -C "$1" checkout -q --detach "$commit"
+}
+
+if [ "$mode" = signed ]; then
+    scripts/install-dependencies.sh
+    work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-signed.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    fresh_clone "$work/clone"
+    echo "== the unsigned build of $(git rev-parse --short HEAD) in $work/clone"
+    (cd "$work/clone" && bash scripts/package.sh >/dev/null)
+    reference=$work/clone/build/release
+    # The uninstaller that the unsigned installer writes when it installs; a signed installer
+    # packs it whole, signed.
+    (cd "$work/clone" && makensis -V1 -DVERSION="$version" -DSTAGE="$reference/stage" \
+        -DOUTFILE="$work/exported-setup.exe" -DEXPORT_UNINSTALLER="$reference/uninstall.exe" \
+        packaging/kelvora.nsi >/dev/null)
+    epoch=$(git -C "$work/clone" log -1 --format=%ct)
+    status=0
+    for folder in "${published[@]}"; do
+        echo "== $folder"
+        mkdir "$work/scratch"
+        python3 "$work/clone/scripts/release.py" check-signed "$folder" "$reference" \
+            "$version" "$epoch" "$work/clone/packaging/kelvora.nsi" "$work/scratch" || status=1
+        rm -rf "$work/scratch"
+    done
+    exit $status
+fi
+
+if [ "$mode" = reproducible ]; then
+    scripts/install-dependencies.sh
     work=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-reproducible.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     # Two folders of different names and depths, two time zones, two umasks, two locales: none
@@ -37,8 +126,7 @@ if [ "${1:-}" = --check-reproducible ]; then
     masks=(022 077)
     locales=(C C.UTF-8)
     for i in 0 1; do
-        git clone -q --no-hardlinks "$root" "${clones[$i]}"
-        git -C "${clones[$i]}" checkout -q --detach "$commit"
+        fresh_clone "${clones[$i]}"
         echo "== build $((i + 1)) of 2 in ${clones[$i]}"
         (umask "${masks[$i]}" && cd "${clones[$i]}" &&
             TZ=${zones[$i]} LC_ALL=${locales[$i]} bash scripts/package.sh >/dev/null)
@@ -84,6 +172,10 @@ cmake --build "$release" -j2 --target kelvora
 stage=$release/stage
 mkdir -p "$stage"
 cp "$release/src/app/kelvora.exe" resources/KelvoraReadme.html LICENSE "$stage/"
+if [ -n "$sign_pfx" ]; then
+    export KELVORA_SIGN_PFX=$sign_pfx KELVORA_SIGN_TIMESTAMP=$timestamp
+    bash scripts/sign-file.sh "$stage/kelvora.exe"
+fi
 chmod 0644 "$stage"/*
 touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
 cp -p "$stage/kelvora.exe" "$release/kelvora.exe"
@@ -91,22 +183,11 @@ cp -p "$stage/kelvora.exe" "$release/kelvora.exe"
 read -r -a names <<<"$(artefact_names "$version")"
 zip=$release/${names[1]}
 setup=$release/${names[2]}
-# Entries in a fixed order with the commit's time in UTC, no extra fields, the same attributes
-# on every machine.
-python3 - "$zip" "$stage" "$SOURCE_DATE_EPOCH" <<'EOF'
-import pathlib, sys, time, zipfile
-target, stage, epoch = sys.argv[1], pathlib.Path(sys.argv[2]), int(sys.argv[3])
-stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip cannot store times before 1980
-with zipfile.ZipFile(target, "w") as archive:
-    for name in ("kelvora.exe", "KelvoraReadme.html", "LICENSE"):
-        entry = zipfile.ZipInfo(name, date_time=stamp)
-        entry.create_system = 0  # MS-DOS: attributes below, not Unix permissions
-        entry.external_attr = 0x20  # "archive", as Windows itself writes
-        entry.compress_type = zipfile.ZIP_DEFLATED
-        archive.writestr(entry, (stage / name).read_bytes(), compresslevel=9)
-EOF
+python3 scripts/release.py zip "$zip" "$stage" "$SOURCE_DATE_EPOCH"
+signing=()
+[ -n "$sign_pfx" ] && signing=(-DSIGN_SCRIPT="$root/scripts/sign-file.sh")
 makensis -V2 -DVERSION="$version" -DSTAGE="$root/$stage" -DOUTFILE="$root/$setup" \
-    packaging/kelvora.nsi
+    "${signing[@]}" packaging/kelvora.nsi
 (cd "$release" && sha256sum "${names[@]}" >SHA256SUMS)
 for name in "${names[@]}" SHA256SUMS; do
     echo "$release/$name"
