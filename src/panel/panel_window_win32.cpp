@@ -149,6 +149,30 @@ HWND CreateControl(const ControlSpec& spec, HINSTANCE instance)
     return control;
 }
 
+// Windows 10 and 11 give the wheel to the window under the cursor even when it lacks the focus
+// ("Scroll inactive windows when I hover over them", on by default; SystemParametersInfoW,
+// SPI_GETMOUSEWHEELROUTING, MOUSEWHEEL_ROUTING_MOUSE_POS), and a closed drop-down list turns
+// each notch into the next or previous item with a change notification: a scroll over the
+// panel could switch the monitor to a dead input. A closed selector ignores the wheel; an open
+// list scrolls as usual.
+LRESULT CALLBACK SelectorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR)
+{
+    switch (message)
+    {
+    case WM_MOUSEWHEEL:
+        if (!::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0))
+            return 0;
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, SelectorProcedure, id);
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 void SetControlFont(HWND control, ControlFont font)
 {
     HFONT handle = font == ControlFont::Symbol ? SymbolFont.get()
@@ -560,8 +584,11 @@ bool CreatePanel(int x, int y, int width, int height, const PanelShell& shell)
             SetToolTipText(spec.Id, spec.ToolTip);
         SetControlFont(control, spec.Font); // text colours come from WM_CTLCOLORSTATIC
         if (spec.Kind == ControlKind::Selector)
+        {
             FitClosedHeight(control,
                             Screen.Py(spec.Bounds.Height)); // after the font, which resets it
+            ::SetWindowSubclass(control, SelectorProcedure, 0, 0);
+        }
     }
     LayoutBound = true;
     return true;
