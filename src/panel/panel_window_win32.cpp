@@ -442,9 +442,9 @@ class Win32PanelView final : public PanelView
     }
 
     std::u16string AskText(std::u16string_view title, std::u16string_view promptText,
-                           std::u16string_view defaultText) override
+                           std::u16string_view defaultText, std::size_t maxLength) override
     {
-        return AskForText(PanelWindow.get(), Screen, title, promptText, defaultText);
+        return AskForText(PanelWindow.get(), Screen, title, promptText, defaultText, maxLength);
     }
 
     void ShowInformation(std::u16string_view title, std::u16string_view text) override
