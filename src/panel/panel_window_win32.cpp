@@ -1,5 +1,6 @@
 #include "panel/panel_window_win32.h"
 
+#include "panel/accessible_names_win32.h"
 #include "panel/name_prompt_win32.h"
 #include "panel/panel_layout.h"
 #include "panel/window_class_win32.h"
@@ -590,6 +591,9 @@ bool CreatePanel(int x, int y, int width, int height, const PanelShell& shell)
             ::SetWindowSubclass(control, SelectorProcedure, 0, 0);
         }
     }
+    // After every control exists, keeping the creation order that sets the tab order.
+    if (const AnnotationService service; service.get())
+        NameControls(*service.get(), ControlWindow);
     LayoutBound = true;
     return true;
 }
@@ -600,6 +604,8 @@ void DestroyPanel()
     Sink = nullptr;
     Shell = {};
     LayoutBound = false;
+    if (const AnnotationService service; service.get() && PanelWindow)
+        ClearControlNames(*service.get(), ControlWindow);
     PanelWindow.reset(); // its controls, tool tips and menu bar go with it
     ToolTip = nullptr;
     Controls.fill(nullptr);
