@@ -181,12 +181,21 @@ void Dispatch(PanelView& view, const PanelEvent& event)
         break;
     case EventKind::TrayIcon:
         // A double-click's first press already showed the panel.
-        if ((event.Value == WM_LBUTTONDOWN || event.Value == WM_RBUTTONDOWN) &&
-            !::IsWindowVisible(panel))
+        if (event.Value != WM_LBUTTONDOWN && event.Value != WM_RBUTTONDOWN)
+            break;
+        if (!::IsWindowVisible(panel))
         {
             TakeForeground();
             RefreshPanel(view, 0);
             ShowPanelBottomRight(panel);
+        }
+        else if (::GetForegroundWindow() != panel)
+        {
+            // Windows may refuse the panel the foreground (another program holds the foreground
+            // lock, a menu elsewhere is open); it is then shown but never active, so no
+            // deactivation ever hides it. This press carries the shell's right to the
+            // foreground: with it the panel becomes active, and a click elsewhere hides it.
+            TakeForeground();
         }
         break;
     case EventKind::Deactivated:

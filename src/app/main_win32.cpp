@@ -25,6 +25,24 @@ void SearchDllsInSystem32Only()
         setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+// The GUI thread's COM apartment, for the shell's document opening and the screen-reader names
+// of the panel's controls. Without it both quietly do without COM.
+class ComApartment
+{
+  public:
+    ComApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment()
+    {
+        if (SUCCEEDED(result_))
+            ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+  private:
+    HRESULT result_;
+};
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -32,14 +50,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // Before anything loads a DLL.
     SearchDllsInSystem32Only();
 
-    // COM for the shell's document opening; version 6 controls for the panel.
-    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ComApartment com;
+    // Version 6 controls for the panel.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 
     kelvora::RunApplication();
-
-    if (SUCCEEDED(com))
-        ::CoUninitialize();
     return 0;
 }

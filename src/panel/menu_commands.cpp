@@ -53,8 +53,10 @@ std::u16string NameOfMenuText(std::u16string_view text)
 
 void SaveNamedProfile(PanelView& view)
 {
-    const std::u16string name = TrimSpaces(
-        view.AskText(u"Name", u"Name of current monitor settings (ie 'afternoon')", u""));
+    // A longer name makes a file name or path that the file functions refuse.
+    const std::u16string name =
+        TrimSpaces(view.AskText(u"Name", u"Name of current monitor settings (ie 'afternoon')", u"",
+                                LongestProfileName(UserProfileFolder)));
     if (name.empty())
         return;
     // A failed or refused save needs no report: the rebuilt menu lists what the folder really

@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kelvora
@@ -28,6 +29,7 @@ constexpr int Margin = 12;
 constexpr UnitRect PromptBounds{Margin, 12, Width - 2 * Margin, 18};
 constexpr UnitRect EditBounds{Margin, 34, Width - 2 * Margin, 23};
 constexpr UnitRect ButtonBounds{Width - Margin - 88, 66, 88, 26};
+constexpr std::size_t MaxEditLimit = 0x7FFFFFFE; // a single-line edit field's largest limit
 
 struct State
 {
@@ -101,7 +103,8 @@ HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWO
 } // namespace
 
 std::u16string AskForText(HWND owner, const ScreenResolution& screen, std::u16string_view title,
-                          std::u16string_view promptText, std::u16string_view defaultText)
+                          std::u16string_view promptText, std::u16string_view defaultText,
+                          std::size_t maxLength)
 {
     Screen = screen;
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
@@ -126,6 +129,9 @@ std::u16string AskForText(HWND owner, const ScreenResolution& screen, std::u16st
     state.Edit = CreateChild(window.get(), WC_EDITW, WideText(defaultText).c_str(),
                              WS_TABSTOP | ES_AUTOHSCROLL, EditId, EditBounds, WS_EX_CLIENTEDGE);
     CreateChild(window.get(), WC_BUTTONW, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, ButtonBounds);
+    // A limit of 0 would mean the edit field's own maximum, so at least one character.
+    ::SendMessageW(state.Edit, EM_SETLIMITTEXT, std::clamp<std::size_t>(maxLength, 1, MaxEditLimit),
+                   0);
 
     HWND panel = owner;
     const bool panelWasEnabled = panel && !::EnableWindow(panel, FALSE);

@@ -13,9 +13,11 @@
 namespace kelvora
 {
 
-// The text entered; empty when the prompt was cancelled or closed.
+// The text entered, of at most maxLength characters (at least one can be typed); empty when the
+// prompt was cancelled or closed.
 std::u16string AskForText(HWND owner, const ScreenResolution& screen, std::u16string_view title,
-                          std::u16string_view promptText, std::u16string_view defaultText);
+                          std::u16string_view promptText, std::u16string_view defaultText,
+                          std::size_t maxLength);
 void UnregisterNamePrompt();
 
 } // namespace kelvora

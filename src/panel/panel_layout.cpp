@@ -1,5 +1,7 @@
 #include "panel/panel_layout.h"
 
+#include <utility>
+
 namespace kelvora
 {
 
@@ -43,6 +45,22 @@ constexpr std::array<ControlSpec, ControlCount> Controls{{
     {BlueValue, K::ValueText, {120, 390, 40, 18}, u"100", F::Symbol, u""},
 }};
 
+// A slider or drop-down list has no text of its own, and Windows names it after the static text
+// created just before it. The panel creates each label after its control, so that name would be
+// the value text of the row above, or nothing; each is named explicitly instead.
+constexpr std::array<std::pair<Control, std::u16string_view>, 10> AccessibleNames{{
+    {MonitorSelector, u"Monitor"},
+    {ResetButton, u"Reset"},
+    {BrightnessSlider, u"Brightness"},
+    {ContrastSlider, u"Contrast"},
+    {VolumeSlider, u"Volume"},
+    {InputSelector, u"Input"},
+    {TemperatureSelector, u"Color"},
+    {RedSlider, u"Red"},
+    {GreenSlider, u"Green"},
+    {BlueSlider, u"Blue"},
+}};
+
 constexpr std::array<InputSource, 7> Inputs{{
     {u"DP 1", 0x0F},
     {u"DP 2", 0x10},
@@ -80,6 +98,16 @@ const std::array<ControlSpec, ControlCount>& PanelControls()
 const ControlSpec& SpecOf(Control control)
 {
     return Controls[static_cast<std::size_t>(control)];
+}
+
+std::u16string_view AccessibleName(Control control)
+{
+    for (const auto& [named, name] : AccessibleNames)
+    {
+        if (named == control)
+            return name;
+    }
+    return {};
 }
 
 const std::array<InputSource, 7>& InputSources()

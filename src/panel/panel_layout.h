@@ -41,6 +41,11 @@ const std::array<ControlSpec, ControlCount>& PanelControls();
 // The control's row of PanelControls().
 const ControlSpec& SpecOf(Control control);
 
+// What a screen reader calls the control: the words of its visible label or tool tip without
+// the decorative symbols and the colon. Empty for the labels and value texts, which read out
+// their own text.
+std::u16string_view AccessibleName(Control control);
+
 inline constexpr int PanelWidth = 176;
 inline constexpr int CollapsedHeight = 312;
 inline constexpr int ExpandedHeight = 460;

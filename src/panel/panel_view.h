@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,8 +99,9 @@ class PanelView
     // Keyboard and modal boxes; the panel's messages keep being dispatched while a box is open.
     virtual bool IsCtrlDown() = 0;
     virtual bool ConfirmReset(std::u16string_view title, std::u16string_view text) = 0;
+    // Empty when cancelled; the user can type at most maxLength characters (at least one).
     virtual std::u16string AskText(std::u16string_view title, std::u16string_view prompt,
-                                   std::u16string_view defaultText) = 0; // empty when cancelled
+                                   std::u16string_view defaultText, std::size_t maxLength) = 0;
     virtual void ShowInformation(std::u16string_view title, std::u16string_view text) = 0;
 
     // Desktop.

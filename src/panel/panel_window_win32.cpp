@@ -1,5 +1,6 @@
 #include "panel/panel_window_win32.h"
 
+#include "panel/accessible_names_win32.h"
 #include "panel/name_prompt_win32.h"
 #include "panel/panel_layout.h"
 #include "panel/window_class_win32.h"
@@ -147,6 +148,30 @@ HWND CreateControl(const ControlSpec& spec, HINSTANCE instance)
         ::SendMessageW(control, TBM_SETPOS, TRUE, 0);
     }
     return control;
+}
+
+// Windows 10 and 11 give the wheel to the window under the cursor even when it lacks the focus
+// ("Scroll inactive windows when I hover over them", on by default; SystemParametersInfoW,
+// SPI_GETMOUSEWHEELROUTING, MOUSEWHEEL_ROUTING_MOUSE_POS), and a closed drop-down list turns
+// each notch into the next or previous item with a change notification: a scroll over the
+// panel could switch the monitor to a dead input. A closed selector ignores the wheel; an open
+// list scrolls as usual.
+LRESULT CALLBACK SelectorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR)
+{
+    switch (message)
+    {
+    case WM_MOUSEWHEEL:
+        if (!::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0))
+            return 0;
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, SelectorProcedure, id);
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
 void SetControlFont(HWND control, ControlFont font)
@@ -418,9 +443,9 @@ class Win32PanelView final : public PanelView
     }
 
     std::u16string AskText(std::u16string_view title, std::u16string_view promptText,
-                           std::u16string_view defaultText) override
+                           std::u16string_view defaultText, std::size_t maxLength) override
     {
-        return AskForText(PanelWindow.get(), Screen, title, promptText, defaultText);
+        return AskForText(PanelWindow.get(), Screen, title, promptText, defaultText, maxLength);
     }
 
     void ShowInformation(std::u16string_view title, std::u16string_view text) override
@@ -564,9 +589,15 @@ bool CreatePanel(int x, int y, int width, int height, const PanelShell& shell)
             SetToolTipText(spec.Id, spec.ToolTip);
         SetControlFont(control, spec.Font); // text colours come from WM_CTLCOLORSTATIC
         if (spec.Kind == ControlKind::Selector)
+        {
             FitClosedHeight(control,
                             Screen.Py(spec.Bounds.Height)); // after the font, which resets it
+            ::SetWindowSubclass(control, SelectorProcedure, 0, 0);
+        }
     }
+    // After every control exists, keeping the creation order that sets the tab order.
+    if (const AnnotationService service; service.get())
+        NameControls(*service.get(), ControlWindow);
     LayoutBound = true;
     return true;
 }
@@ -577,6 +608,8 @@ void DestroyPanel()
     Sink = nullptr;
     Shell = {};
     LayoutBound = false;
+    if (const AnnotationService service; service.get() && PanelWindow)
+        ClearControlNames(*service.get(), ControlWindow);
     PanelWindow.reset(); // its controls, tool tips and menu bar go with it
     ToolTip = nullptr;
     Controls.fill(nullptr);

@@ -46,6 +46,12 @@ std::u16string WithoutExtension(const std::u16string& name)
     return name.substr(0, dot);
 }
 
+// A component of a path on NTFS, FAT32 and exFAT, in UTF-16 code units as an edit field counts.
+constexpr std::size_t LongestFileName = 255;
+// MAX_PATH less its terminating null: "Naming Files, Paths, and Namespaces", Maximum Path Length
+// Limitation. The manifest does not declare longPathAware, so Windows 10 keeps this limit too.
+constexpr std::size_t LongestPath = 259;
+
 } // namespace
 
 std::u16string GetSpecialFolder(int csidl)
@@ -136,6 +142,16 @@ std::u16string ProfileSavePath(const std::u16string& name)
         }))
         return {};
     return FileInFolder(UserProfileFolder, trimmed + std::u16string(ProfileExtension));
+}
+
+std::size_t LongestProfileName(std::u16string_view folder)
+{
+    // ProfileSavePath joins with one separator and appends the extension.
+    const std::size_t fixed = ProfileExtension.size();
+    const std::size_t used = folder.size() + 1 + fixed;
+    if (folder.empty() || used >= LongestPath)
+        return 0;
+    return std::min(LongestFileName - fixed, LongestPath - used);
 }
 
 } // namespace kelvora

@@ -59,4 +59,9 @@ bool LoadProfileByName(const std::u16string& text);
 // The file "Save..." writes for a name typed by the user; empty when the user folder is off.
 std::u16string ProfileSavePath(const std::u16string& name);
 
+// The longest name whose profile fits into the folder: its file name, the extension included,
+// holds at most 255 characters, and the whole path at most MAX_PATH - 1 = 259, since the file
+// functions get it without the "\\?\" prefix. 0 when no name fits or the folder is off.
+std::size_t LongestProfileName(std::u16string_view folder);
+
 } // namespace kelvora

@@ -1,7 +1,9 @@
 // The File and Help menus: saving through the name dialog, applying a listed profile, About.
 
+#include "real_input.h"
 #include "running_instance.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kelvora::e2e
@@ -153,6 +155,41 @@ TEST_F(SaveMenu, AboutShowsTheVersion)
     ASSERT_TRUE(ClickDialogButton(box, L"OK"));
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
     EXPECT_TRUE(instance->Settle());
+}
+
+// A name so long that no file name or path in the user folder can hold it would make the save
+// fail without a word: the prompt takes no longer a name than fits. Typed, since the limit binds
+// the user's input only: a file name of at most 255 characters with ".kvpf", a path of at most
+// MAX_PATH - 1.
+TEST_F(SaveMenu, TheNamePromptTakesNoLongerANameThanTheUserFolderCanHold)
+{
+    const std::wstring folder = UserStorage().wstring();
+    ASSERT_LT(folder.size() + 1 + 5, 259u);
+    const std::size_t longest = std::min<std::size_t>(255 - 5, 259 - folder.size() - 1 - 5);
+    Panel().ChooseMenuItem(MenuSave);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (dialog = FindProcessWindow(Panel().ProcessId(), L"Name")) != nullptr; }));
+    HWND edit = FindChild(dialog, L"Edit");
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog; }));
+
+    TypeText(std::wstring(300, L'n'));
+    // Home reaches the field after every typed character: once the caret stands first, the
+    // field has taken all it will.
+    PressKey(VK_HOME);
+    ASSERT_TRUE(WaitUntil([&] { return SendAndWait(edit, EM_GETSEL, 0, 0) == 0; }));
+    EXPECT_EQ(WindowText(edit).size(), longest);
+    ASSERT_TRUE(ClickDialogButton(dialog, L"OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+    ASSERT_TRUE(instance->Settle());
+
+    const fs::path file = UserStorage() / (std::wstring(longest, L'n') + L".kvpf");
+    EXPECT_TRUE(fs::exists(file)) << "no profile saved under the longest name that fits";
+    const auto records = ReadProfile(file);
+    EXPECT_TRUE(records.has_value() && records->size() == 3u);
+    std::error_code ignored;
+    fs::remove(file, ignored);
 }
 
 class ProfileMenu : public ::testing::Test

@@ -457,5 +457,76 @@ TEST(MonitorsComeAndGo, WritesAndResetsReachTheMonitorTheSelectorShows)
     EXPECT_TRUE(instance.World.NoProblems());
 }
 
+// The wheel as Windows 10 and 11 deliver it to the control under the cursor, whether or not it
+// has the focus ("Scroll inactive windows"): the cursor there, the message with its position,
+// sent or posted to the control.
+void TurnWheel(HWND control, int notches, bool posted)
+{
+    const POINT at = CentreOf(control);
+    ASSERT_TRUE(MoveMouse(at));
+    const WPARAM wParam =
+        MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA)));
+    const LPARAM lParam = MAKELPARAM(at.x, at.y);
+    if (posted)
+    {
+        ASSERT_TRUE(::PostMessageW(control, WM_MOUSEWHEEL, wParam, lParam));
+    }
+    else
+    {
+        ASSERT_NE(SendAndWait(control, WM_MOUSEWHEEL, wParam, lParam), -1);
+    }
+}
+
+// A closed drop-down list turns a notch into the next or previous item: a scroll over the panel
+// could switch a monitor to a dead input.
+TEST_F(PanelControls, TheWheelLeavesAClosedSelectorAloneAndStillMovesAnOpenList)
+{
+    ASSERT_TRUE(Select(1));
+    if (!Panel().Visible())
+    {
+        ASSERT_TRUE(instance->ShowFromTray());
+    }
+    const int selectors[] = {MonitorSelector, InputSelector, TemperatureSelector};
+    for (const int selector : selectors)
+        for (const bool posted : {false, true})
+            for (const int notches : {1, -1})
+            {
+                SCOPED_TRACE("selector " + std::to_string(selector) +
+                             (posted ? " posted " : " sent ") + std::to_string(notches));
+                HWND box = Panel().Control(selector);
+                ASSERT_EQ(SendAndWait(box, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+                const int before = Panel().SelectedIndex(selector);
+                const auto mark = World().Mark();
+                TurnWheel(box, notches, posted);
+                ASSERT_TRUE(instance->Settle());
+                EXPECT_EQ(Panel().SelectedIndex(selector), before);
+                const auto calls = BeforeDiscovery(World().CallsSince(mark), 0);
+                EXPECT_TRUE(calls.empty()) << "the wheel reached the monitors:\n"
+                                           << Describe(calls);
+            }
+
+    // Under Wine a notch moves an open list's selection; Windows may scroll the list instead.
+    for (const int selector : selectors)
+    {
+        SCOPED_TRACE("open selector " + std::to_string(selector));
+        if (!Panel().Foreground())
+        {
+            ASSERT_TRUE(instance->ShowFromTray());
+        }
+        HWND box = Panel().Control(selector);
+        ASSERT_TRUE(Panel().ClickControl(selector));
+        ASSERT_TRUE(WaitUntil([&] { return SendAndWait(box, CB_GETDROPPEDSTATE, 0, 0) == TRUE; }));
+        const int before = Panel().SelectedIndex(selector);
+        const LRESULT top = SendAndWait(box, CB_GETTOPINDEX, 0, 0);
+        TurnWheel(box, before > 0 ? 1 : -1, false);
+        EXPECT_TRUE(WaitUntil([&] {
+            return Panel().SelectedIndex(selector) != before ||
+                   SendAndWait(box, CB_GETTOPINDEX, 0, 0) != top;
+        })) << "the wheel did not move the open list";
+        SendAndWait(box, CB_SHOWDROPDOWN, FALSE, 0);
+        ASSERT_TRUE(instance->Settle());
+    }
+}
+
 } // namespace
 } // namespace kelvora::e2e

@@ -119,6 +119,42 @@ TEST_F(WindowEvents, TrayPressOnTheShownPanelChangesNothing)
     EXPECT_TRUE(calls.empty()) << "the presses talked to the monitors:\n" << Describe(calls);
 }
 
+// Windows may refuse the panel the foreground when a press or the hot key shows it (another
+// program holds the foreground lock, a menu elsewhere is open); it is then visible and topmost
+// but not active, and no deactivation will ever hide it. Wine never refuses, so the panel is
+// shown here from outside without activation, as such a refusal leaves it.
+TEST_F(WindowEvents, ATrayPressActivatesAPanelShownWithoutTheForegroundAndAClickElsewhereHidesIt)
+{
+    HelperWindow other;
+    ASSERT_TRUE(other.Activate());
+    ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == other.Window(); }));
+    // The hidden panel may still have been the active window: its deactivation is handled first.
+    ASSERT_TRUE(instance->Settle());
+    // Clear of the helper window and of the notification area, where the clicks below go.
+    ASSERT_TRUE(::SetWindowPos(Panel().Window(), HWND_TOPMOST, 700, 300, 0, 0,
+                               SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE));
+    ASSERT_TRUE(instance->Settle());
+    ASSERT_TRUE(Panel().Visible());
+    ASSERT_FALSE(Panel().Foreground());
+    const RECT before = Panel().Rect();
+
+    ASSERT_TRUE(ClickTrayIcon()) << TrayIconCount() << " tray icons";
+    EXPECT_TRUE(WaitUntil([] { return Panel().Foreground(); }))
+        << "the press left the panel shown without the foreground";
+    EXPECT_EQ(Panel().Rect().left, before.left) << "the press moved the shown panel";
+    EXPECT_EQ(Panel().Rect().top, before.top);
+
+    // Active now, the panel hides on deactivation. Under Wine the notification area's own
+    // activation by the click may still arrive after the press and hide it first (as the README
+    // says of presses on the shown panel); either way it must end hidden, which a panel that
+    // never became active does not.
+    ASSERT_TRUE(ClickAt(CentreOf(other.Window())));
+    EXPECT_TRUE(WaitUntil([] { return !Panel().Visible(); }))
+        << "a click on another window left the panel shown";
+    ASSERT_TRUE(instance->Settle());
+    EXPECT_FALSE(Panel().Visible());
+}
+
 TEST_F(WindowEvents, OtherMouseInputOnTheTrayIconAndLoneDoubleClicksDoNothing)
 {
     HWND icon = TrayIconWindow();

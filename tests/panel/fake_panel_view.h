@@ -81,6 +81,7 @@ class FakePanelView : public PanelView
     std::function<bool()> AnswerReset = [] { return true; }; // runs while the box is "open"
     std::u16string TextAnswer;
     std::vector<std::u16string> Asked; // title, prompt, default text of each AskText
+    std::size_t AskedMaxLength = 0;
     std::u16string InformationTitle, InformationText;
     std::u16string Folder = u"C:\\Program Files\\Kelvora\\";
     std::map<std::u16string, std::int64_t> Files; // path -> size
@@ -185,9 +186,10 @@ class FakePanelView : public PanelView
         return yes;
     }
     std::u16string AskText(std::u16string_view title, std::u16string_view prompt,
-                           std::u16string_view defaultText) override
+                           std::u16string_view defaultText, std::size_t maxLength) override
     {
         Asked = {std::u16string(title), std::u16string(prompt), std::u16string(defaultText)};
+        AskedMaxLength = maxLength;
         return TextAnswer;
     }
     void ShowInformation(std::u16string_view title, std::u16string_view text) override

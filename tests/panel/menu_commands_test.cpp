@@ -161,6 +161,9 @@ TEST_F(MenuCommandsTest, SaveTrimsSpacesAndSkipsEmptyAnswers)
         EXPECT_EQ(view.Asked,
                   (std::vector<std::u16string>{
                       u"Name", u"Name of current monitor settings (ie 'afternoon')", u""}));
+        // No longer than a name whose profile fits into the user folder.
+        EXPECT_EQ(view.AskedMaxLength, LongestProfileName(UserProfileFolder));
+        EXPECT_GT(view.AskedMaxLength, 0u);
         EXPECT_TRUE(simulator::CallLog().empty()) << "no pass before saving";
         if (c.saved.empty())
         {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace kelvora
 {
@@ -116,6 +118,53 @@ TEST(PanelControlsTest, TextsCarryTheirSymbolsByCodePoint)
     }
     EXPECT_EQ(Spec(TemperatureValue).Text, u"6500K");
     EXPECT_EQ(Spec(RedLabel).Text, u"Red:");
+}
+
+// Windows would name a slider or selector after the static text created before it, which is the
+// row above's value text: each is named with the words of its own label, read without symbols.
+TEST(PanelControlsTest, ScreenReadersHearTheWordsOfEachControlsOwnLabel)
+{
+    const auto words = [](std::u16string_view text) {
+        std::u16string letters;
+        for (char16_t c : text)
+        {
+            if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+                letters += c;
+        }
+        return letters;
+    };
+    const std::pair<Control, std::u16string_view> unlabelled[] = {
+        {MonitorSelector, u"Monitor"}, // its tool tip
+        {ResetButton, u"Reset"},       // its tool tip; the button shows only an arrow
+    };
+    int named = 0;
+    for (int i = 0; i < ControlCount; ++i)
+    {
+        const ControlSpec& spec = PanelControls()[i];
+        SCOPED_TRACE("control " + std::to_string(i));
+        const std::u16string_view name = AccessibleName(spec.Id);
+        if (spec.Kind == ControlKind::Label || spec.Kind == ControlKind::ValueText)
+        {
+            EXPECT_TRUE(name.empty()) << "a text control reads out its own text";
+            continue;
+        }
+        ++named;
+        const auto known =
+            std::ranges::find(unlabelled, spec.Id, &std::pair<Control, std::u16string_view>::first);
+        if (known != std::end(unlabelled))
+        {
+            EXPECT_EQ(name, known->second);
+            continue;
+        }
+        // Its label is created right after it.
+        ASSERT_LT(i + 1, ControlCount);
+        const ControlSpec& label = PanelControls()[i + 1];
+        ASSERT_EQ(label.Kind, ControlKind::Label);
+        EXPECT_EQ(name, words(label.Text));
+    }
+    EXPECT_EQ(named, 10);
+    EXPECT_EQ(AccessibleName(TemperatureSelector), u"Color");
+    EXPECT_EQ(AccessibleName(BrightnessSlider), u"Brightness");
 }
 
 TEST(UnitsTest, RoundsHalvesAwayFromZero)

@@ -193,6 +193,45 @@ TEST_F(StorageFoldersTest, AFolderThatIsOffOffersNothing)
     EXPECT_FALSE(SaveProfile({}, ProfileSavePath(u"evening")));
 }
 
+// The name prompt takes no more than fits: a file name of at most 255 characters with ".kvpf",
+// and a path of at most 259, as the file functions take it without the "\\?\" prefix.
+TEST_F(StorageFoldersTest, TheLongestNameFitsTheFileNameAndThePathLimits)
+{
+    const std::u16string typical = u"C:\\Users\\Ann Lee\\AppData\\Roaming\\Kelvora"; // 40
+    const struct
+    {
+        const char* Name;
+        std::u16string Folder;
+        std::size_t Longest;
+    } cases[] = {
+        {"the folder is off", u"", 0},
+        // Shorter than any storage folder, which ends in \Kelvora: only here does the file
+        // name's limit bind.
+        {"a drive", u"C:", 250},
+        {"both limits meet", u"C:\\", 250},
+        {"the path binds by one", u"C:\\K", 249},
+        {"the shortest storage folder", u"C:\\Kelvora", 243},
+        {"a user's storage folder", typical, 213},
+        {"room for one character", std::u16string(252, u'f'), 1},
+        {"no room left", std::u16string(253, u'f'), 0},
+        {"a folder longer than any path", std::u16string(300, u'f'), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(LongestProfileName(c.Folder), c.Longest);
+        if (c.Longest == 0)
+            continue;
+        // The path that Save... then writes is the longest that fits, and one more does not.
+        UserProfileFolder = c.Folder;
+        const std::u16string path = ProfileSavePath(std::u16string(c.Longest, u'n'));
+        const std::size_t fileName = path.size() - c.Folder.size() - 1;
+        EXPECT_LE(path.size(), 259u);
+        EXPECT_LE(fileName, 255u);
+        EXPECT_TRUE(path.size() == 259 || fileName == 255) << "a longer name would fit";
+    }
+}
+
 TEST_F(StorageFoldersTest, ListsNothingFromAMissingFolder)
 {
     WriteProfile(u"common", u"c.kvpf", 3);
