@@ -16,48 +16,10 @@ stage=$4
 icon=$5
 work=$6
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/wine-env.sh"
-
-if [ -z "${DISPLAY:-}" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "needs DISPLAY and a Wine prefix with a running Wine server: run it through scripts/test.sh" >&2
-    exit 1
-fi
-
-failures=0
-check() { # description, command...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what"
-        failures=$((failures + 1))
-    fi
-}
-
-win() { "$WINE" "$@" </dev/null; }
-# Output of a Windows console program without its CRs.
-win_text() { "$WINE" "$@" </dev/null | tr -d '\r'; }
-linux_path() { win_text winepath -u "$1" 2>/dev/null; }
-
-# A process of this script that has ended stays a zombie until waited for: not running.
-running() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
-}
-wait_until() { # seconds, command...: true once the command succeeds within the time
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
-}
-not() { ! "$@"; }
+. "$here/../wine_checks.sh"
 
 same_text() { [ "$1" = "$2" ] || { echo "     got \"$1\", expected \"$2\""; return 1; }; }
 same_path() { same_text "${1,,}" "${2,,}"; } # Windows paths ignore letter case
-same_file() { cmp -s "$1" "$2" || { echo "     $1 differs from $2"; return 1; }; }
 absent() { [ ! -e "$1" ] || { echo "     still there: $1"; return 1; }; }
 
 # Windows and Linux views of the folders the installer uses.

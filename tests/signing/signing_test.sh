@@ -15,38 +15,13 @@ probe=$2
 version=$3
 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/wine-env.sh"
+. "$here/../wine_checks.sh"
 
-if [ -z "${DISPLAY:-}" ] || [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "needs DISPLAY and a Wine prefix with a running Wine server: run it through scripts/test.sh" >&2
-    exit 1
-fi
-
-failures=0
-check() { # description, command...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   $what"
-    else
-        echo "FAIL $what"
-        failures=$((failures + 1))
-    fi
-}
-not() { ! "$@"; }
-win() { "$WINE" "$@" </dev/null; }
-win_text() { "$WINE" "$@" </dev/null | tr -d '\r'; }
-linux_path() { win_text winepath -u "$1" 2>/dev/null; }
-running() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
-}
 verifies() { # file: its signature holds, with the throwaway root as the only trusted one
     osslsigncode verify -CAfile "$keys/root.pem" -in "$1" >"$work/verify.log" 2>&1 ||
         { grep -iE 'mismatch|no signature|failed|error' "$work/verify.log" | sed 's/^/     /'
           return 1; }
 }
-same_file() { cmp -s "$1" "$2" || { echo "     $1 differs from $2"; return 1; }; }
 has_line() { # line, file
     grep -qxF "$1" "$2" || { echo "     no line \"$1\" in:"; sed 's/^/     /' "$2"; return 1; }
 }
