@@ -302,6 +302,15 @@ bool MoveMouse(POINT point)
     return MoveCursorTo(point);
 }
 
+bool TurnWheelAt(POINT point, int notches)
+{
+    if (!MoveCursorTo(point))
+        return false;
+    INPUT input = MouseInput(MOUSEEVENTF_WHEEL);
+    input.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+    return ::SendInput(1, &input, sizeof(input)) == 1;
+}
+
 bool ClickAt(POINT point, MouseButton button, int clicks)
 {
     if (!MoveCursorTo(point))

@@ -132,6 +132,9 @@ enum class MouseButton
 POINT CentreOf(HWND window);
 // Moves the cursor there with real input; true once it is there.
 bool MoveMouse(POINT point);
+// Moves the cursor to the point and turns the wheel there, through the system's input. Windows
+// gives the turn to the window under the cursor, Wine to the one with the keyboard focus.
+bool TurnWheelAt(POINT point, int notches);
 // Moves the cursor to the point and clicks there; two clicks make a double-click.
 bool ClickAt(POINT point, MouseButton button = MouseButton::Left, int clicks = 1);
 // A mouse button held down at a point; released on destruction.

@@ -457,24 +457,23 @@ TEST(MonitorsComeAndGo, WritesAndResetsReachTheMonitorTheSelectorShows)
     EXPECT_TRUE(instance.World.NoProblems());
 }
 
-// The wheel as Windows 10 and 11 deliver it to the control under the cursor, whether or not it
-// has the focus ("Scroll inactive windows"): the cursor there, the message with its position,
-// sent or posted to the control.
-void TurnWheel(HWND control, int notches, bool posted)
+// The wheel over a selector. Windows 10 and 11 give it to the control under the cursor, focused
+// or not ("Scroll inactive windows"); Wine gives real input only to the focused one. So a
+// focused selector gets a real turn, as both deliver it; and for the selector without the focus
+// the message is put into the panel's queue at the cursor's position, as Windows routes it
+// there: input is queued, never sent.
+void TurnWheel(HWND control, int notches, bool realInput)
 {
     const POINT at = CentreOf(control);
+    if (realInput)
+    {
+        ASSERT_TRUE(TurnWheelAt(at, notches));
+        return;
+    }
     ASSERT_TRUE(MoveMouse(at));
     const WPARAM wParam =
         MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA)));
-    const LPARAM lParam = MAKELPARAM(at.x, at.y);
-    if (posted)
-    {
-        ASSERT_TRUE(::PostMessageW(control, WM_MOUSEWHEEL, wParam, lParam));
-    }
-    else
-    {
-        ASSERT_NE(SendAndWait(control, WM_MOUSEWHEEL, wParam, lParam), -1);
-    }
+    ASSERT_TRUE(::PostMessageW(control, WM_MOUSEWHEEL, wParam, MAKELPARAM(at.x, at.y)));
 }
 
 // A closed drop-down list turns a notch into the next or previous item: a scroll over the panel
@@ -488,16 +487,21 @@ TEST_F(PanelControls, TheWheelLeavesAClosedSelectorAloneAndStillMovesAnOpenList)
     }
     const int selectors[] = {MonitorSelector, InputSelector, TemperatureSelector};
     for (const int selector : selectors)
-        for (const bool posted : {false, true})
+        for (const bool realInput : {true, false})
             for (const int notches : {1, -1})
             {
                 SCOPED_TRACE("selector " + std::to_string(selector) +
-                             (posted ? " posted " : " sent ") + std::to_string(notches));
+                             (realInput ? " focused, real input " : " queued ") +
+                             std::to_string(notches));
                 HWND box = Panel().Control(selector);
+                if (realInput)
+                {
+                    ASSERT_TRUE(Panel().TabTo(selector));
+                }
                 ASSERT_EQ(SendAndWait(box, CB_GETDROPPEDSTATE, 0, 0), FALSE);
                 const int before = Panel().SelectedIndex(selector);
                 const auto mark = World().Mark();
-                TurnWheel(box, notches, posted);
+                TurnWheel(box, notches, realInput);
                 ASSERT_TRUE(instance->Settle());
                 EXPECT_EQ(Panel().SelectedIndex(selector), before);
                 const auto calls = BeforeDiscovery(World().CallsSince(mark), 0);
@@ -518,6 +522,7 @@ TEST_F(PanelControls, TheWheelLeavesAClosedSelectorAloneAndStillMovesAnOpenList)
         ASSERT_TRUE(WaitUntil([&] { return SendAndWait(box, CB_GETDROPPEDSTATE, 0, 0) == TRUE; }));
         const int before = Panel().SelectedIndex(selector);
         const LRESULT top = SendAndWait(box, CB_GETTOPINDEX, 0, 0);
+        // Queued at the box: under Wine a real turn does not reach an open list.
         TurnWheel(box, before > 0 ? 1 : -1, false);
         EXPECT_TRUE(WaitUntil([&] {
             return Panel().SelectedIndex(selector) != before ||
