@@ -1,6 +1,7 @@
 // Entry of kelvora.exe. The exit code is 0 in every case.
 
 #include "app/startup_win32.h"
+#include "win32/system_win32.h"
 
 #include <windows.h>
 
@@ -11,17 +12,10 @@ namespace
 {
 
 // The common controls, the shell and ShellExecuteExW load some DLLs by bare name, and the
-// program's own folder (often Downloads) must never supply them. Windows 7 has the function only
-// with update KB2533623, so it is looked up rather than imported: a missing import would keep
-// the program from starting at all.
+// program's own folder (often Downloads) must never supply them.
 void SearchDllsInSystem32Only()
 {
-    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    // Through void(*)() so the compiler accepts the change of function type.
-    const auto setDefaultDllDirectories =
-        reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(
-            ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
-    if (setDefaultDllDirectories)
+    if (const auto setDefaultDllDirectories = kelvora::FindSetDefaultDllDirectories())
         setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 

@@ -1,6 +1,7 @@
 #include "display/monitor_api_loader_win32.h"
 
 #include "display/monitor_api.h"
+#include "win32/system_win32.h"
 #include "win32/unique_handle.h"
 
 #include <windows.h>
@@ -42,12 +43,8 @@ SystemLibraryLoader MakeSystemLoader()
     // "If GetProcAddress succeeds, the LOAD_LIBRARY_SEARCH_* flags can be used with
     // LoadLibraryEx" (LoadLibraryExW, Remarks); Windows 7 without update KB2533623 fails the
     // call outright for them.
-    loader.SearchFlagsKnown = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"),
-                                               "SetDefaultDllDirectories") != nullptr;
-    wchar_t folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        loader.SystemFolder.assign(folder, length);
+    loader.SearchFlagsKnown = FindSetDefaultDllDirectories() != nullptr;
+    loader.SystemFolder = SystemFolder(::GetSystemDirectoryW);
     loader.Load = SystemLoad;
     return loader;
 }

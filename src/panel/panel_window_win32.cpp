@@ -5,6 +5,7 @@
 #include "panel/panel_layout.h"
 #include "panel/window_class_win32.h"
 #include "win32/fonts_win32.h"
+#include "win32/system_win32.h"
 #include "win32/wide_string.h"
 
 #include <commctrl.h>
@@ -504,16 +505,9 @@ class Win32PanelView final : public PanelView
         // By its full path in the system's Windows folder: a search would also look in the
         // current folder, and on a Remote Desktop server GetWindowsDirectoryW may name a
         // per-user folder, both places where anyone could have put a program of that name.
-        std::wstring folder(MAX_PATH, L'\0');
-        UINT length = ::GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-        if (length >= folder.size()) // too small: the length asked for counts the terminator
-        {
-            folder.resize(length);
-            length = ::GetSystemWindowsDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-        }
-        if (length == 0 || length >= folder.size())
+        std::wstring folder = SystemFolder(::GetSystemWindowsDirectoryW);
+        if (folder.empty())
             return;
-        folder.resize(length);
         if (!folder.ends_with(L'\\'))
             folder += L'\\';
         const std::wstring path = folder + WideText(program);
