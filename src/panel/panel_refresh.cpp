@@ -71,7 +71,8 @@ void ShowRecord(PanelView& view, const MonitorControls& record)
 // A rebuild keeps the selector's index and a refresh may select another item, while discovery
 // numbers the monitors afresh: a monitor that drops off or comes back renumbers the others. A
 // picked monitor is the one the panel shows, so that no slider or reset reaches a monitor the
-// user cannot see; 0, every monitor until the user picks one, stays as it is.
+// user cannot see; 0, every monitor until the user picks one, stays as it is. The refresh that
+// follows every rebuild sets it.
 void FollowShownMonitor(std::int64_t shownNumber)
 {
     if (SelectedMonitorNumber != 0 && shownNumber != 0)
@@ -129,7 +130,6 @@ void FillMonitorSelector(PanelView& view)
         view.AppendItem(Control::MonitorSelector, DecimalText(record.Number) + u": " + record.Name,
                         record.Number);
     view.SelectIndex(Control::MonitorSelector, keep);
-    FollowShownMonitor(SelectorMonitorNumber(view));
 }
 
 } // namespace kelvora
